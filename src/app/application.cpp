@@ -1,0 +1,104 @@
+#include "app/application.h"
+
+#include <memory>
+
+#include "app/error_report.h"
+#include "app/frame_pacing.h"
+#include "app/game_state.h"
+#include "app/input_state.h"
+#include "app/save_file.h"
+#include "audio/midi_device.h"
+#include "audio/music_player.h"
+#include "audio/sound_effects.h"
+#include "gfx/draw.h"
+#include "gfx/graphics_registry.h"
+#include "kit/image.h"
+#include "kit/input.h"
+#include "kit/log.h"
+#include "kit/message_box.h"
+#include "kit/sound.h"
+#include "kit/window.h"
+#include "object/object_list.h"
+#include "object/player.h"
+#include "scene/stage.h"
+#include "scene/title.h"
+
+int StartKitAndDevices() {
+  kit::WindowSettings settings;
+  settings.width = GameState.screenWidth;
+  settings.height = GameState.screenHeight;
+  settings.colourDepth = 32;
+  settings.caption = "Quillorb Ver0.21";
+  settings.resizable = true;
+  settings.runWhileInactive = true;
+  settings.waitForVsync = false;
+  kit::SetLogFileEnabled(false);
+  if (kit::Start(settings) == -1) {
+    kit::ShowErrorBox("Error!!", "DXライブラリ の初期化に失敗しました！");
+    return -1;
+  }
+  kit::OpenAudioDevice();  // without a device the game runs silent
+  if (MidiDevice::Instance().OpenDevice() != 0) {
+    kit::ShowErrorBox("Error!!", "GuruguruSMF の初期化に失敗しました！");
+    kit::Shutdown();
+    return -1;
+  }
+  return 0;
+}
+
+void InitGame() {
+  LoadLevel();
+  const bool bgm = MusicPlayer::LoadBgmList();
+  const bool me = MusicPlayer::LoadMeList();
+  if (!bgm || !me) ReportError("音楽の初期化に失敗しました！");
+  if (!SoundEffects::Load()) ReportError("効果音の初期化に失敗しました！");
+  LoadFonts();
+  UpperLayer = kit::MakeDrawTarget(GameState.screenWidth, GameState.screenHeight);
+  LowerLayer = kit::MakeDrawTarget(GameState.screenWidth, GameState.screenHeight);
+  GraphicsRegistry::LoadImages();
+  GraphicsRegistry::LoadBackgrounds();
+  GraphicsRegistry::CutSheets();
+  GameState.player = std::make_shared<CFaify>();
+  ObjectList::Add(GameState.player);
+}
+
+bool MainLoopPass() {
+  UpdateInput();
+  kit::SelectBackBuffer();
+  if (GameState.scene == Stage) {
+    UpdateStage();
+  } else {
+    UpdateTitle();
+  }
+  MusicPlayer::Update();
+  SoundEffects::Update();
+  if (GameState.frameSkip <= 0) {
+    kit::PresentBackBuffer();
+    kit::SelectBackBuffer();
+    kit::ClearDrawTarget();
+  }
+  kit::SelectBackBuffer();
+  if (InputState.keyCount[kit::kKeyEscape] == 1) return false;
+  WaitForNextFrame();
+  if (kit::PumpEvents() == -1) return false;
+  ++GameState.frameCount;
+  return true;
+}
+
+void ShutdownGame() {
+  SaveLevel();
+  ObjectList::Clear();
+  MidiDevice::Instance().CloseDevice();
+  MidiDevice::Release();
+  kit::Shutdown();
+}
+
+int RunGame() {
+  if (StartKitAndDevices() != 0) return -1;
+  GameState.frameCount = 0;
+  InitGame();
+  while (MainLoopPass()) {
+  }
+  ShutdownGame();
+  return 0;
+}

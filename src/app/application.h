@@ -1,0 +1,12 @@
+#pragma once
+// The whole life of the program: start-up, the main loop and shutdown.
+
+// Runs the game; returns 0 after a normal shutdown, -1 when the kit or the MIDI device cannot start.
+int RunGame();
+
+// The pieces of RunGame, for the simulator and the tests.
+int StartKitAndDevices();  // 0, or -1 after the failure's message box
+void InitGame();
+// One pass of the main loop. Returns false when the loop ends (Escape or a closed window).
+bool MainLoopPass();
+void ShutdownGame();

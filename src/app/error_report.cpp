@@ -1,0 +1,11 @@
+#include "app/error_report.h"
+
+#include "kit/log.h"
+#include "kit/message_box.h"
+#include "kit/sound.h"
+
+void ReportError(const std::string& message) {
+  kit::AddLogLine("★実行エラー★ " + message + "\n");
+  kit::PlaySoundFileToEnd("./res/sound/error.wav");
+  kit::ShowErrorBox("Error!!", "★実行エラー★\n " + message);
+}

@@ -1,0 +1,40 @@
+#include "app/frame_pacing.h"
+
+#include <cmath>
+
+#include "app/game_state.h"
+#include "kit/clock.h"
+
+FramePacingState& FramePacing() {
+  static FramePacingState state;
+  return state;
+}
+
+void WaitForNextFrame() {
+  FramePacingState& p = FramePacing();
+  const int startedCycleFrame = p.cycleFrame;
+  if (p.cycleFrame == 0 && p.lastFrameTime == 0) {
+    GameState.frameSkip = 0;
+  } else {
+    int wait;
+    if (p.cycleFrame == 0) {
+      wait = p.cycleStart + 1000 - kit::NowMs();
+    } else {
+      wait = static_cast<int>(std::ceil(p.cycleFrame * 1000.0 / 60.0)) + p.cycleStart -
+             kit::NowMs();
+    }
+    if (wait > 0) {
+      const int t0 = kit::NowMs();
+      while (kit::NowMs() - t0 < wait) kit::SleepOneMs();
+    }
+    if (wait < -1) {
+      if (++GameState.frameSkip > 6) GameState.frameSkip = 0;
+    } else {
+      GameState.frameSkip = 0;
+    }
+  }
+  const int t = kit::NowMs();
+  if (startedCycleFrame == 0) p.cycleStart = t;
+  p.lastFrameTime = t;
+  p.cycleFrame = (p.cycleFrame + 1) % 60;
+}

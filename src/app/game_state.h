@@ -1,0 +1,31 @@
+#pragma once
+// The program-wide notice board through which the frame, the scenes and the
+// objects talk to each other.
+#include <memory>
+
+class CFaify;
+
+enum SceneId : int { Title = 0, Stage = 1 };
+
+struct PointD {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+struct GameStateData {
+  bool windowed = true;
+  int screenWidth = 800;
+  int screenHeight = 600;
+  int frameCount = 0;
+  int scene = Title;
+  int stageTimer = 0;
+  int gameOverTimer = 0;
+  int level = 0;
+  // Not the owner: the object list owns the dragon. Shared so that the dragon
+  // stays readable while anything still refers to it after its defeat.
+  std::shared_ptr<CFaify> player;
+  int frameSkip = 0;
+  PointD PlayerStart{100.0, static_cast<double>(600 / 2)};
+};
+
+inline GameStateData GameState;

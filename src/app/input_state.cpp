@@ -1,0 +1,58 @@
+#include "app/input_state.h"
+
+#include <cmath>
+
+#include "kit/input.h"
+#include "kit/window.h"
+
+namespace {
+
+// Both ends of a sector count, so an angle on a boundary drives two directions.
+bool InSector(int bit, int angle) {
+  switch (bit) {
+    case 0: return angle >= 22500 && angle <= 31500;
+    case 1: return angle >= 13500 && angle <= 22500;
+    case 2: return angle <= 4500 || angle >= 31500;
+    case 3: return angle >= 4500 && angle <= 13500;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int UpdateInput() {
+  InputStateData& in = InputState;
+  std::uint8_t keys[256];
+  if (kit::ReadKeyStates(keys) != 0) return -1;
+  const bool active = kit::IsWindowActive();
+  for (int k = 0; k < 256; ++k) {
+    in.keyState[k] = keys[k];
+    in.keyCount[k] = (active && keys[k] != 0) ? in.keyCount[k] + 1 : 0;
+  }
+
+  if (kit::JoypadCount() > 0) {
+    const std::uint32_t mask = kit::JoypadMask();
+    int padAngle = kit::JoypadHatAngle(1);
+    if (padAngle == -1) {
+      int x = 0, y = 0;
+      kit::JoypadStick(x, y);
+      if (x * x + y * y > 10000) {
+        padAngle = static_cast<int>(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
+                                    (-180.0) / M_PI * 100.0);
+        if (padAngle < 0) padAngle += 36000;
+      }
+    }
+    for (int b = 0; b < 32; ++b) {
+      if (mask & (1u << b)) {
+        ++in.padCount[b];
+      } else if (b < 4 && padAngle != -1 && InSector(b, padAngle)) {
+        ++in.padCount[b];
+      } else {
+        in.padCount[b] = 0;
+      }
+    }
+    for (int b : {3, 0, 1, 2, 6, 7, 9, 10, 11})
+      if (in.padCount[b] != 0) in.useJoypad = 1;
+  }
+  return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// The player's level, kept between runs in ./save/level.dat.
+#include <string>
+
+// Reads an integer at the start of text the way formatted stream input does.
+// Returns false for no digits or a value outside 32 bits.
+bool ParseInt(const std::string& text, int& value);
+void LoadLevel();
+void SaveLevel();

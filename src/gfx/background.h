@@ -1,0 +1,3 @@
+#pragma once
+// The scrolling sky, cloud row and three ground layers.
+void DrawBackground();

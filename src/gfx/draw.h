@@ -1,0 +1,31 @@
+#pragma once
+// What all drawing code shares: the view origin, world-space shapes, text
+// helpers, the font table and the two off-screen layers.
+#include <string>
+
+struct ViewOriginData {
+  double x = 0.0;
+  double y = 0.0;
+};
+inline ViewOriginData ViewOrigin;
+
+inline int UpperLayer = 0;
+inline int LowerLayer = 0;
+
+void DrawBoxInWorld(double x1, double y1, double x2, double y2, int colour);
+void DrawCircleInWorld(double x, double y, double radius, int colour);
+int DrawOutlinedText(int x, int y, int colour, int font, double scaleX, double scaleY,
+                     const std::string& text);
+// align < 0: x is the left edge; 0: the centre; > 0: the right edge.
+int DrawAlignedText(int x, int y, int colour, int font, int align, double scaleX, double scaleY,
+                    const std::string& text);
+int DrawAlignedTextInWorld(double x, double y, int colour, int font, int align, double scaleX,
+                           double scaleY, const std::string& text);
+std::string IntToText(int value, int minimumDigits = 1);
+
+namespace FontTable {
+int& Font(int index);
+}
+
+bool LoadFonts();
+void ComposeLayers();

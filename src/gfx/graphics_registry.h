@@ -1,0 +1,30 @@
+#pragma once
+// Images by name, the recursive file search and the asset name of a path.
+#include <string>
+#include <vector>
+
+class FileList {
+ public:
+  // Collects the files matching the pattern under path; returns how many.
+  int Scan(const std::string& path, const std::string& pattern);
+  // The next collected path, or an empty string once all have been handed out.
+  std::string Next();
+  bool AtEnd() const { return atEnd; }
+
+ private:
+  std::vector<std::string> entries;
+  std::size_t cursor = 0;
+  int remaining = 0;
+  bool atEnd = true;
+};
+
+std::vector<std::string> SplitString(const std::string& text, const std::string& delimiters);
+std::string BaseName(const std::string& path);
+
+namespace GraphicsRegistry {
+bool LoadImages();
+bool LoadBackgrounds();
+void CutSheets();
+int& Image(const std::string& name);
+int& Background(const std::string& name);
+}  // namespace GraphicsRegistry

@@ -1,0 +1,49 @@
+#pragma once
+// Keyboard and joypad 1. Key codes are the classic keyboard scan codes
+// (1 Escape, 44 Z, 45 X, 46 C, 200 up, 203 left, 205 right, 208 down, ...).
+#include <cstdint>
+
+namespace kit {
+
+enum KeyCode : int {
+  kKeyEscape = 1,
+  kKeyZ = 44,
+  kKeyX = 45,
+  kKeyC = 46,
+  kKeyCapsLock = 58,
+  kKeyKana = 112,
+  kKeyKanji = 148,
+  kKeyUp = 200,
+  kKeyLeft = 203,
+  kKeyRight = 205,
+  kKeyDown = 208,
+};
+
+// Fills 256 bytes with 1 for held keys. Returns 0, or -1 when the read failed.
+int ReadKeyStates(std::uint8_t states[256]);
+
+// Tests and scripted runs hold keys by code; they count as held in addition to the keyboard.
+void InjectKey(int code, bool held);
+void ClearInjectedKeys();
+void FailKeyboardReadsForTesting(bool fail);
+
+// Scan code of a key as the keyboard reports it (SDL scancode); 0 when unmapped.
+int KeyCodeFromScancode(int scancode);
+
+int JoypadCount();
+// Joypad 1: bits 0..3 down, left, right, up; bit b >= 4 is button number b - 3.
+std::uint32_t JoypadMask();
+// Angle of the given hat of joypad 1 in hundredths of a degree (0 up, clockwise), or -1.
+int JoypadHatAngle(int hat);
+// Left stick of joypad 1, each axis -1000..1000, y growing downward.
+void JoypadStick(int& x, int& y);
+
+// Scripted runs replace joypad 1 with a mask and stick of their own.
+void InjectJoypad(bool present, std::uint32_t mask, int stickX, int stickY);
+void ClearInjectedJoypad();
+
+// Any key (but Caps Lock, Kana and Kanji), any pad input, or a mouse button
+// held inside the active window.
+bool AnyInput();
+
+}  // namespace kit

@@ -1,0 +1,218 @@
+#include "kit/window.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "kit/internal.h"
+
+namespace kit {
+namespace {
+
+SDL_Window* window = nullptr;
+SDL_Renderer* renderer = nullptr;
+SDL_Texture* backBuffer = nullptr;
+int screenWidth = 800;
+int screenHeight = 600;
+int forcedActive = -1;
+bool closed = false;
+
+// The window icon is drawn here rather than shipped, so the program carries it
+// inside itself: a glowing orb crossed by a quill.
+SDL_Surface* MakeIcon() {
+  constexpr int kSize = 32;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return nullptr;
+  auto* pixels = static_cast<std::uint8_t*>(icon->pixels);
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      std::uint8_t* p = pixels + y * icon->pitch + x * 4;
+      const double dx = x - 15.5, dy = y - 15.5;
+      const double r = std::sqrt(dx * dx + dy * dy);
+      std::array<int, 4> c{0, 0, 0, 0};
+      if (r < 13.5) {
+        const double glow = 1.0 - r / 13.5;
+        c = {static_cast<int>(40 + 120 * glow), static_cast<int>(70 + 150 * glow), 230, 255};
+        if (r > 12.0) c = {20, 30, 110, 255};
+      }
+      // The quill: a slanted white stroke from the lower left to the upper right.
+      const double along = (x - y) / std::sqrt(2.0);
+      const double across = (x + y - 31) / std::sqrt(2.0);
+      if (std::abs(along) < 1.6 && std::abs(across) < 13.0) c = {250, 250, 240, 255};
+      if (std::abs(along) < 3.2 && across > -12.0 && across < -3.0) c = {255, 220, 120, 255};
+      for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(c[i]);
+    }
+  }
+  return icon;
+}
+
+SDL_Rect LetterboxRect() {
+  int outW = screenWidth, outH = screenHeight;
+  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+  SDL_Rect rect{0, 0, outW, outH};
+  if (static_cast<long>(outW) * screenHeight > static_cast<long>(outH) * screenWidth) {
+    rect.w = outH * screenWidth / screenHeight;
+    rect.x = (outW - rect.w) / 2;
+  } else {
+    rect.h = outW * screenHeight / screenWidth;
+    rect.y = (outH - rect.h) / 2;
+  }
+  return rect;
+}
+
+}  // namespace
+
+namespace internal {
+SDL_Window* Window() { return window; }
+SDL_Renderer* Renderer() { return renderer; }
+SDL_Texture* BackBuffer() { return backBuffer; }
+}  // namespace internal
+
+int Start(const WindowSettings& settings) {
+  if (window) return 0;
+  screenWidth = settings.width;
+  screenHeight = settings.height;
+  closed = false;
+  if (settings.runWhileInactive) {
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  }
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_JOYSTICK |
+               SDL_INIT_GAMECONTROLLER) != 0) {
+    // Some machines have no joystick support at all; the game runs without pads.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+  }
+  Uint32 flags = settings.resizable ? SDL_WINDOW_RESIZABLE : 0;
+  window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
+                            SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
+  if (!window) {
+    SDL_Quit();
+    return -1;
+  }
+  if (SDL_Surface* icon = MakeIcon()) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE;
+  if (settings.waitForVsync) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
+  renderer = SDL_CreateRenderer(window, -1, rendererFlags);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer) {
+    backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   screenWidth, screenHeight);
+  }
+  if (!renderer || !backBuffer || !internal::StartImages() || !internal::StartText()) {
+    Shutdown();
+    return -1;
+  }
+  SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeLinear);
+  internal::StartJoypads();
+  SelectBackBuffer();
+  ClearDrawTarget();
+  return 0;
+}
+
+void Shutdown() {
+  internal::StopSound();
+  internal::StopJoypads();
+  internal::StopText();
+  internal::StopImages();
+  if (backBuffer) SDL_DestroyTexture(backBuffer);
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  backBuffer = nullptr;
+  renderer = nullptr;
+  window = nullptr;
+  SDL_Quit();
+}
+
+bool IsStarted() { return window != nullptr; }
+
+int PumpEvents() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        closed = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+        break;
+      default:
+        internal::HandleJoypadEvent(event);
+        break;
+    }
+  }
+  return closed ? -1 : 0;
+}
+
+bool IsWindowActive() {
+  if (forcedActive >= 0) return forcedActive != 0;
+  if (!window) return false;
+  return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
+void ForceWindowActiveForTesting(int active) { forcedActive = active; }
+
+int ScreenWidth() { return screenWidth; }
+int ScreenHeight() { return screenHeight; }
+
+void SelectBackBuffer() {
+  if (renderer) SDL_SetRenderTarget(renderer, backBuffer);
+}
+
+void ClearDrawTarget() {
+  if (!renderer) return;
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderClear(renderer);
+}
+
+void PresentBackBuffer() {
+  if (!renderer) return;
+  SDL_SetRenderTarget(renderer, nullptr);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  const SDL_Rect dest = LetterboxRect();
+  SDL_RenderCopy(renderer, backBuffer, nullptr, &dest);
+  SDL_RenderPresent(renderer);
+  SDL_SetRenderTarget(renderer, backBuffer);
+}
+
+unsigned ReadBackBufferPixel(int x, int y) {
+  if (!renderer) return 0;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, backBuffer);
+  SDL_Rect rect{x, y, 1, 1};
+  Uint32 pixel = 0;
+  SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+  SDL_SetRenderTarget(renderer, previous);
+  return pixel;
+}
+
+int SaveBackBufferPng(const std::string& path) {
+  if (!renderer) return -1;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, screenWidth, screenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return -1;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, backBuffer);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                       surface->pitch);
+  SDL_SetRenderTarget(renderer, previous);
+  // The back buffer's alpha is meaningless; a snapshot is opaque.
+  SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+  for (int y = 0; y < screenHeight; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < screenWidth; ++x) row[x] |= 0xFF000000u;
+  }
+  const int result = IMG_SavePNG(surface, path.c_str());
+  SDL_FreeSurface(surface);
+  return result == 0 ? 0 : -1;
+}
+
+}  // namespace kit

@@ -1,0 +1,43 @@
+#pragma once
+// Window and frame: the one window, its back buffer and the event pump.
+#include <string>
+
+namespace kit {
+
+struct WindowSettings {
+  int width = 800;
+  int height = 600;
+  int colourDepth = 32;
+  std::string caption;
+  bool resizable = true;         // resizable by its border, picture scaled to fit
+  bool runWhileInactive = true;  // keep running and timing without the focus
+  bool waitForVsync = false;     // pacing is ours, not the display's
+};
+
+// Opens SDL, the window and the renderer. Returns 0, or -1 when the kit cannot start.
+int Start(const WindowSettings& settings);
+void Shutdown();
+bool IsStarted();
+
+// Handles pending window events. Returns -1 once the window was closed.
+int PumpEvents();
+
+// Whether the game window has the input focus. Tests may force an answer.
+bool IsWindowActive();
+void ForceWindowActiveForTesting(int active);  // 1 or 0 forces, -1 asks the window again
+
+int ScreenWidth();
+int ScreenHeight();
+
+// The back buffer is an off-screen picture of the screen's size; presenting
+// scales it into the window, letterboxed with the aspect kept.
+void SelectBackBuffer();
+void ClearDrawTarget();
+void PresentBackBuffer();
+
+// Reads one pixel of the back buffer as 0xAARRGGBB (tests and snapshots).
+unsigned ReadBackBufferPixel(int x, int y);
+// Writes the back buffer to a PNG file; returns 0 on success.
+int SaveBackBufferPng(const std::string& path);
+
+}  // namespace kit

@@ -1,0 +1,36 @@
+#pragma once
+// The base of every game object, with its seven virtual operations in slot order.
+#include <cstdint>
+
+enum ObjectKind : std::int32_t { Plain = 0, Character = 1, Projectile = 2, Item = 3 };
+enum Side : std::int32_t { Neutral = 0, Player = 1, Enemy = 2 };
+
+class CObject {
+ public:
+  CObject() = default;
+  CObject(double x, double y) : x(x), y(y) {}
+  virtual ~CObject() = default;                       // slot 0
+  virtual void Update() {}                            // slot 1
+  virtual void Draw() {}                              // slot 2
+  virtual void OnBanish() {}                          // slot 3
+  virtual void OnCollide(CObject& /*other*/) {}       // slot 4
+  virtual std::int32_t Damage(double /*power*/, double /*knockX*/, double /*knockY*/) {
+    return 0;                                         // slot 5
+  }
+  virtual void ReceiveItem(std::int32_t /*itemType*/) {}  // slot 6
+
+  // Every retirement goes through here, so OnBanish runs exactly once.
+  void Banish() {
+    if (banish != 0) return;
+    banish = 1;
+    OnBanish();
+  }
+
+  double x = 0.0, y = 0.0;
+  double vx = 0.0, vy = 0.0;
+  std::int32_t kind = Plain;
+  std::int32_t side = Neutral;
+  std::int32_t age = 0;
+  double width = 32.0, height = 32.0;
+  std::int8_t banish = 0;
+};

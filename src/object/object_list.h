@@ -1,0 +1,25 @@
+#pragma once
+// The one container that owns every live game object and effect, and runs
+// the update, collision and draw passes.
+#include <memory>
+#include <vector>
+
+#include "object/object.h"
+
+using ObjectRef = std::shared_ptr<CObject>;
+
+class ObjectList {
+ public:
+  static void Add(ObjectRef object);
+  static void AddEffect(ObjectRef effect);
+  static void UpdateAll();
+  static void CollideAll();
+  static void DrawAll();
+  static void Clear();
+
+  // Read access for the status readers (simulator digest, tests).
+  static const std::vector<ObjectRef>& Objects();
+  static const std::vector<ObjectRef>& Effects();
+  static const std::vector<ObjectRef>& PendingObjects();
+  static const std::vector<ObjectRef>& PendingEffects();
+};

@@ -1,0 +1,3 @@
+#pragma once
+// The stage: its timeline, the game-over pause and the restart.
+int UpdateStage();

@@ -1,0 +1,3 @@
+#pragma once
+// The title screen: the dragon flies, any input starts the stage.
+int UpdateTitle();

@@ -1,0 +1,22 @@
+#pragma once
+// Starts the kit headless (dummy video, software renderer) for one test.
+#include <gtest/gtest.h>
+
+#include "kit/clock.h"
+#include "kit/log.h"
+#include "kit/window.h"
+
+class KitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    kit::SeedRandom(12345);
+    kit::WindowSettings settings;
+    settings.caption = "Quillorb Ver0.21";
+    ASSERT_EQ(kit::Start(settings), 0);
+    kit::ForceWindowActiveForTesting(1);
+  }
+  void TearDown() override {
+    kit::ForceWindowActiveForTesting(-1);
+    kit::Shutdown();
+  }
+};
