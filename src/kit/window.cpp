@@ -158,6 +158,12 @@ bool IsWindowActive() {
 
 void ForceWindowActiveForTesting(int active) { forcedActive = active; }
 
+void PostCloseRequestForTesting() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
 int ScreenWidth() { return screenWidth; }
 int ScreenHeight() { return screenHeight; }
 

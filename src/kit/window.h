@@ -26,6 +26,9 @@ int PumpEvents();
 bool IsWindowActive();
 void ForceWindowActiveForTesting(int active);  // 1 or 0 forces, -1 asks the window again
 
+// Tests close the window as a user would.
+void PostCloseRequestForTesting();
+
 int ScreenWidth();
 int ScreenHeight();
 

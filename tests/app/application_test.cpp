@@ -1,0 +1,80 @@
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "app/frame_pacing.h"
+#include "app/game_state.h"
+#include "kit/clock.h"
+#include "kit/input.h"
+#include "kit/message_box.h"
+#include "kit/window.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+class MainLoopTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    kit::SetClockForTesting([this] { return now; }, [this] {
+      ++now;
+      ++sleeps;
+    });
+  }
+  void TearDown() override {
+    kit::SetClockForTesting(nullptr, nullptr);
+    kit::ClearInjectedKeys();
+    KitTest::TearDown();
+  }
+  int now = 100;
+  int sleeps = 0;
+};
+
+TEST_F(MainLoopTest, PassesAdvanceTheFrameCountAndArePaced) {
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(MainLoopPass());
+  EXPECT_EQ(GameState.frameCount, 3);
+  EXPECT_EQ(now, 100 + 34);  // the first pass anchors, the next two wait 17 and 34 ms
+}
+
+TEST_F(MainLoopTest, EscapeEndsTheLoopBeforePacingWithoutAdvancingTheFrameCount) {
+  ASSERT_TRUE(MainLoopPass());
+  const int sleepsBefore = sleeps;
+  const FramePacingState pacingBefore = FramePacing();
+  kit::InjectKey(kit::kKeyEscape, true);
+  EXPECT_FALSE(MainLoopPass());
+  EXPECT_EQ(GameState.frameCount, 1);
+  EXPECT_EQ(sleeps, sleepsBefore);
+  EXPECT_EQ(FramePacing().cycleFrame, pacingBefore.cycleFrame);
+}
+
+TEST_F(MainLoopTest, EscapeHeldFromBeforeOnlyCountsOnItsFirstFrame) {
+  kit::ForceWindowActiveForTesting(0);
+  kit::InjectKey(kit::kKeyEscape, true);
+  ASSERT_TRUE(MainLoopPass());  // inactive: every count is 0
+  kit::ForceWindowActiveForTesting(1);
+  EXPECT_FALSE(MainLoopPass());
+}
+
+TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoopAfterPacing) {
+  ASSERT_TRUE(MainLoopPass());
+  kit::PostCloseRequestForTesting();
+  EXPECT_FALSE(MainLoopPass());
+  EXPECT_EQ(GameState.frameCount, 1);
+  EXPECT_EQ(FramePacing().cycleFrame, 2);
+}
+
+TEST(StartUpTest, AKitThatCannotStartShowsTheBoxAndExitsWithMinusOne) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  std::vector<std::string> boxes;
+  kit::SetErrorBoxSinkForTesting([&boxes](const std::string& caption, const std::string& text) {
+    boxes.push_back(caption + "|" + text);
+  });
+  EXPECT_EQ(RunGame(), -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Error!!|DXライブラリ の初期化に失敗しました！");
+}
+
+}  // namespace

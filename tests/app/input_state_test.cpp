@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include "app/input_state.h"
+#include "kit/input.h"
+#include "kit/window.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+class InputTest : public KitTest {
+ protected:
+  void TearDown() override {
+    kit::ClearInjectedKeys();
+    kit::ClearInjectedJoypad();
+    kit::FailKeyboardReadsForTesting(false);
+    KitTest::TearDown();
+  }
+};
+
+TEST_F(InputTest, KeyCountsHeldFramesAndDropsToZeroOnRelease) {
+  kit::InjectKey(kit::kKeyZ, true);
+  for (int n = 1; n <= 5; ++n) {
+    UpdateInput();
+    EXPECT_EQ(InputState.keyCount[kit::kKeyZ], n);
+    EXPECT_EQ(InputState.keyState[kit::kKeyZ], 1);
+  }
+  kit::InjectKey(kit::kKeyZ, false);
+  UpdateInput();
+  EXPECT_EQ(InputState.keyCount[kit::kKeyZ], 0);
+}
+
+TEST_F(InputTest, InactiveWindowZeroesKeysButPadsGoOnCounting) {
+  kit::InjectKey(kit::kKeyEscape, true);
+  kit::InjectJoypad(true, 1u << 6, 0, 0);
+  UpdateInput();
+  UpdateInput();
+  kit::ForceWindowActiveForTesting(0);
+  UpdateInput();
+  EXPECT_EQ(InputState.keyCount[kit::kKeyEscape], 0);
+  EXPECT_EQ(InputState.padCount[6], 3);
+  // Escape held while the focus returns counts as a fresh press.
+  kit::ForceWindowActiveForTesting(1);
+  UpdateInput();
+  EXPECT_EQ(InputState.keyCount[kit::kKeyEscape], 1);
+}
+
+TEST_F(InputTest, FailedKeyboardReadLeavesEverythingAsItWas) {
+  kit::InjectKey(kit::kKeyX, true);
+  kit::InjectJoypad(true, 1u << 4, 0, 0);
+  UpdateInput();
+  kit::FailKeyboardReadsForTesting(true);
+  EXPECT_EQ(UpdateInput(), -1);
+  EXPECT_EQ(InputState.keyCount[kit::kKeyX], 1);
+  EXPECT_EQ(InputState.padCount[4], 1);
+}
+
+TEST_F(InputTest, StickAnglesCountForTheirSectorsWithBothBoundariesIncluded) {
+  struct Case {
+    int x, y;
+    bool down, left, right, up;
+  };
+  const Case cases[] = {
+      {60, 80, false, false, false, false},      // exactly on the dead zone's edge
+      {61, 80, true, false, false, false},       // about 30700: down only
+      {1000, -1000, false, false, true, true},   // 4500
+      {-1000, 1000, true, true, false, false},   // 22500
+      {1000, 1000, true, false, true, false},    // 31500
+      {-1000, -1000, false, true, false, true},  // 13500
+      {1000, 0, false, false, true, false},      // 0
+      {0, 1000, true, false, false, false},      // 27000
+  };
+  for (const Case& c : cases) {
+    InputState = InputStateData{};
+    kit::InjectJoypad(true, 0, c.x, c.y);
+    UpdateInput();
+    EXPECT_EQ(InputState.padCount[0] != 0, c.down) << c.x << "," << c.y;
+    EXPECT_EQ(InputState.padCount[1] != 0, c.left) << c.x << "," << c.y;
+    EXPECT_EQ(InputState.padCount[2] != 0, c.right) << c.x << "," << c.y;
+    EXPECT_EQ(InputState.padCount[3] != 0, c.up) << c.x << "," << c.y;
+  }
+}
+
+TEST_F(InputTest, OnlyWatchedPadInputsSwitchToTheJoypadAndNothingSwitchesBack) {
+  struct Case {
+    int bit;
+    bool switches;
+  };
+  const Case cases[] = {{4, false}, {5, false}, {8, false}, {12, false}, {0, true},  {1, true},
+                        {2, true},  {3, true},  {6, true},  {7, true},   {9, true}, {10, true},
+                        {11, true}};
+  for (const Case& c : cases) {
+    InputState = InputStateData{};
+    kit::InjectJoypad(true, 1u << c.bit, 0, 0);
+    UpdateInput();
+    EXPECT_EQ(InputState.useJoypad, c.switches ? 1 : 0) << "bit " << c.bit;
+    EXPECT_EQ(InputState.padCount[c.bit], 1);
+  }
+  kit::InjectJoypad(true, 0, 0, 0);
+  UpdateInput();
+  EXPECT_EQ(InputState.useJoypad, 1);
+}
+
+TEST_F(InputTest, WithoutAPadTheJoypadCountersFreeze) {
+  kit::InjectJoypad(true, 1u << 6, 0, 0);
+  UpdateInput();
+  UpdateInput();
+  kit::InjectJoypad(false, 0, 0, 0);
+  UpdateInput();
+  EXPECT_EQ(InputState.padCount[6], 2);
+  EXPECT_EQ(InputState.useJoypad, 1);
+}
+
+TEST_F(InputTest, AnyInputIgnoresCapsLockKanaAndKanji) {
+  EXPECT_FALSE(kit::AnyInput());
+  for (int code : {kit::kKeyCapsLock, kit::kKeyKana, kit::kKeyKanji}) kit::InjectKey(code, true);
+  EXPECT_FALSE(kit::AnyInput());
+  kit::InjectKey(30, true);  // A
+  EXPECT_TRUE(kit::AnyInput());
+  kit::ClearInjectedKeys();
+  kit::InjectJoypad(true, 1u << 4, 0, 0);
+  EXPECT_TRUE(kit::AnyInput());
+}
+
+}  // namespace
