@@ -1,0 +1,65 @@
+#include "object/item.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/game_state.h"
+#include "gfx/draw.h"
+#include "kit/clock.h"
+#include "kit/image.h"
+#include "object/helpers.h"
+#include "object/player.h"
+
+namespace {
+constexpr int kRandomMax = 268435455;  // 2^28 - 1
+constexpr double kHomingTopSpeed = 20.0;
+constexpr double kHomingShare = 20.0;
+constexpr int kOpacity = 80;
+}  // namespace
+
+CItem::CItem(std::int32_t itemType, double x, double y)
+    : CObject(x, y), itemType(itemType), target(GameState.player) {
+  kind = Item;
+  side = Neutral;
+  width = 8.0;
+  height = 8.0;
+  // Items released together fly apart in all directions before turning home.
+  const int r1 = kit::RandomInt(kRandomMax);
+  const int r2 = kit::RandomInt(kRandomMax);
+  const double angle = r1 * 360.0 / 268435456.0;
+  const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kRandomMax);
+  const double radians = angle * std::numbers::pi / 180.0;
+  vx = speed * std::cos(radians);
+  vy = speed * std::sin(radians);
+}
+
+void CItem::Update() {
+  // Without a dragon to home in on, the item just coasts to a stop where it is.
+  const double aimX = target ? target->x : x;
+  const double aimY = target ? target->y : y;
+  const double dx = aimX - x;
+  const double dy = aimY - y;
+  const double distance = std::sqrt(dx * dx + dy * dy);
+  const Vector2 direction = Normalize({dx, dy});
+  const double wanted = std::min(kHomingTopSpeed, distance);
+  vx += (direction.x * wanted - vx) / kHomingShare;
+  vy += (direction.y * wanted - vy) / kHomingShare;
+  x += vx;
+  y += vy;
+}
+
+void CItem::Draw() {
+  const int colour = itemType == Health ? kit::MakeColour(255, 180, 180)
+                     : itemType == Mana ? kit::MakeColour(180, 180, 255)
+                                        : kit::MakeColour(255, 255, 255);
+  kit::SetBlend(kit::kBlendAlpha, kOpacity);
+  DrawBoxInWorld(x - width / 2, y - height / 2, x + width / 2, y + height / 2, colour);
+  kit::SetBlend(kit::kBlendNone, 0);
+}
+
+void CItem::OnCollide(CObject& other) {
+  if (other.kind != Character || other.side != Player) return;
+  other.ReceiveItem(itemType);
+  Banish();
+}
