@@ -99,8 +99,8 @@ def green01():
         assert length == 8 * BAR
         lead.notes(tune, offset=bar * BAR, vel=100, gate=0.88)
         if sec in ('A2', 'B'):
-            echo.notes([(t + EIGHTH, L, [n - 12 for n in ns]) for (t, L, ns) in tune if t + EIGHTH + L <= 8 * BAR],
-                       offset=bar * BAR, vel=60, gate=0.7)
+            # the vibraphone doubles the tune an octave down for a fuller chorus
+            echo.notes([(t, L, [n - 12 for n in ns]) for (t, L, ns) in tune], offset=bar * BAR, vel=62, gate=0.8)
         calm = sec == 'C'
         for i, name in enumerate(chart):
             t0 = (bar + i) * BAR
@@ -208,7 +208,7 @@ def boss01():
         for i, name in enumerate(chart):
             t0 = (bar + i) * BAR
             v = voicing(name, 52)
-            r = bass_root(name, 28)
+            r = bass_root(name, 31)
             # galloping bass: root, root, octave, root ...
             pat = [r, r, r + 12, r, r, r + 12, r + 7, r + 12]
             for k, n in enumerate(pat):

@@ -321,6 +321,12 @@ def centre_piece():
                         c = rgb('#6a3cc8')
                     else:
                         c = rgb('#40208c')
+            # flanges at both edges, where the fillings end against the medallion
+            if (px < 4 or px > 28) and abs(py - cy) <= 9.0 and r > 11.0:
+                if abs(py - cy) > 8.0 or x in (3, 28):
+                    c = INK
+                else:
+                    c = rim_colour(y) if abs(py - cy) > 4 else GOLD[1] if py > cy else GOLD[2]
             if c:
                 cv.set(x, y, c)
     for (x, y) in ((14, 14), (15, 14), (16, 14), (17, 14), (15, 13), (16, 13)):
@@ -359,6 +365,13 @@ def sheep():
              (60, 92, 12), (118, 50, 9), (72, 52, 15)]
     for (x, y, r) in puffs:
         part(cv, ellipse_mask(x, y, r, r * 0.92, W, H), WOOL, line=rgb('#6a5c80'))
+    # little curls in the fleece
+    rnd_pts = [(62, 30), (90, 28), (108, 40), (78, 48), (100, 62), (64, 62), (86, 78), (110, 78),
+               (70, 84), (52, 70), (96, 92), (60, 44), (118, 60), (82, 62)]
+    for (x, y) in rnd_pts:
+        if cv.get(x, y) in WOOL[2:]:
+            for (ax, ay) in ((0, 0), (1, -1), (2, -1), (3, 0)):
+                cv.set(x + ax, y + ay, WOOL[1])
     # near legs
     for lx in (48, 86):
         part(cv, thick_line_mask([(lx, 96), (lx - 1, 118)], 4.6, W, H), FACE)
@@ -382,12 +395,12 @@ def sheep():
     # wool fringe on the brow
     for (x, y, r) in ((34, 46, 7), (26, 47, 6), (40, 52, 6)):
         part(cv, ellipse_mask(x, y, r, r * 0.9, W, H), WOOL, line=rgb('#6a5c80'))
-    # the eye: yellow with a goat's slit, under a furious brow
+    # the eye: glowing red with a goat's slit, under a furious brow
     eye = ellipse_mask(23, 60, 4.2, 3.0, W, H)
-    paint(cv, eye, rgb('#ffd23c'))
+    paint(cv, eye, rgb('#ff5a32'))
     for (x, y) in eye:
         if y >= 61:
-            cv.set(x, y, rgb('#f08a1c'))
+            cv.set(x, y, rgb('#c81e1e'))
     paint(cv, thick_line_mask([(20, 60.5), (26, 60.5)], 0.6, W, H), INK)
     cv.set(21, 59, rgb('#ffffff'))
     paint(cv, thick_line_mask([(16, 55), (22, 56.5), (29, 59)], 1.2, W, H), INK)
@@ -402,9 +415,10 @@ def sheep():
     pts = []
     for i in range(70):
         t = i / 69.0
-        ang = -0.5 + t * 5.6
-        rad = 15 - 10.5 * t
-        pts.append((37 + rad * math.cos(ang), 58 + rad * math.sin(ang) * 0.95, 5.0 - 3.0 * t))
+        # rises from the crown, sweeps back and down, and curls forward
+        ang = -2.2 + t * 5.0
+        rad = 14.5 - 9.5 * t
+        pts.append((45 + rad * math.cos(ang), 57 + rad * math.sin(ang) * 0.95, 5.2 - 3.0 * t))
     for (x, y, r) in pts:
         horn |= ellipse_mask(x, y, r, r, W, H)
     part(cv, horn, HORNC, light=(-0.5, -0.85))
