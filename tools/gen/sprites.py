@@ -42,7 +42,7 @@ def clip(mask, other):
 # shoulder B.  fly1 = wings up, fly2 = level and swept back, fly3 = down.
 WING_POSES = {
     1: dict(S=(31, 14), W=(34, 0), F=[(28, 0), (21, 1), (16, 7)], B=(25, 14)),
-    2: dict(S=(31, 14), W=(24, 8), F=[(7, 7), (4, 13), (14, 16)], B=(25, 15)),
+    2: dict(S=(31, 14), W=(25, 6), F=[(8, 4), (4, 10), (14, 15)], B=(25, 15)),
     3: dict(S=(31, 15), W=(33, 25), F=[(27, 31), (18, 31), (12, 24)], B=(23, 17)),
 }
 
@@ -67,7 +67,7 @@ def draw_wing(cv, pose, dx, dy, shades, bone):
     part(cv, m, shades, light=(-0.3, -1.0))
     # arm and finger bones
     arm = thick_line_mask([S, W], 1.1, W_, H_)
-    paint(cv, arm, bone)
+    paint(cv, arm, SCALE[1] if bone == WING[0] else SCALE_FAR[1])
     for f in F:
         fx = W[0] + (f[0] - W[0]) * 0.92
         fy = W[1] + (f[1] - W[1]) * 0.92
@@ -81,8 +81,10 @@ def dragon_frame(n):
     pose = WING_POSES[n]
     bob = {1: 1, 2: 0, 3: -1}[n]          # the body rises a pixel as the wings push down
 
-    # far wing: offset forward and up, darker, partly hidden by the body
-    draw_wing(cv, pose, 4, -1 + bob, WING_FAR, SCALE_FAR[1])
+    # far wing: offset forward and up, darker, partly hidden by the body;
+    # when level it lies edge-on behind the near wing, so it is left out
+    if n != 2:
+        draw_wing(cv, pose, 4, -1 + bob, WING_FAR, WING_FAR[0])
 
     # far legs
     paint(cv, thick_line_mask([(24, 21 + bob), (26, 25 + bob)], 1.3, W, H), SCALE_FAR[1])
@@ -143,7 +145,7 @@ def dragon_frame(n):
     cv.set(36, 25 + bob, HORN[1])
 
     # near wing in front of everything
-    draw_wing(cv, pose, 0, bob, WING, SCALE[1])
+    draw_wing(cv, pose, 0, bob, WING, WING[0])
 
     outline(cv, INK)
     return cv
