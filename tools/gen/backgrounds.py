@@ -134,8 +134,6 @@ def ground():
         solid |= polygon_mask([(tx - tw / 2 - 3, top + 1), (tx, top - tw * 1.3), (tx + tw / 2 + 3, top + 1)], W, H, wrap=True)
         for wy in range(int(top + 8), int(base - 12), 11):
             windows.append((int(tx) - 1, wy))
-    # a little flag on the tall tower
-    solid |= polygon_mask([(760, 2), (761, 2), (761, 24), (760, 24)], W, H, wrap=True) if False else set()
     for (x, y) in solid:
         cv.set(x, y, LAND)
     # moonlit rim along the top edge of every shape

@@ -140,7 +140,8 @@ def error_alarm():
             e = min(1.0, t / 0.005, (beep - t) / 0.01)
             out.append(s * e)
         out.extend([0.0] * int(gap * RATE))
-    return finish(out, peak=0.7)
+    # quieter than the effects: a buzzer at full scale is painful
+    return finish(out, peak=0.5)
 
 
 def midi_hz(n):

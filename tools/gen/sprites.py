@@ -242,7 +242,7 @@ def rim_colour(y):
     return GOLD[0]
 
 
-def fill_colour(y, x=None):
+def fill_colour(y):
     v = {14: 255, 15: 255, 16: 250, 17: 244, 18: 236, 19: 232, 20: 226, 21: 218, 22: 204, 23: 186, 24: 162}[y]
     return (v, v, v, 255)
 
@@ -368,9 +368,9 @@ def sheep():
     for (x, y, r) in puffs:
         part(cv, ellipse_mask(x, y, r, r * 0.92, W, H), WOOL, line=rgb('#6a5c80'))
     # little curls in the fleece
-    rnd_pts = [(62, 30), (90, 28), (108, 40), (78, 48), (100, 62), (64, 62), (86, 78), (110, 78),
+    curls = [(62, 30), (90, 28), (108, 40), (78, 48), (100, 62), (64, 62), (86, 78), (110, 78),
                (70, 84), (52, 70), (96, 92), (60, 44), (118, 60), (82, 62)]
-    for (x, y) in rnd_pts:
+    for (x, y) in curls:
         if cv.get(x, y) in WOOL[2:]:
             for (ax, ay) in ((0, 0), (1, -1), (2, -1), (3, 0)):
                 cv.set(x + ax, y + ay, WOOL[1])
