@@ -1,0 +1,79 @@
+#include "scene/stage.h"
+
+#include <memory>
+
+#include "app/game_state.h"
+#include "app/save_file.h"
+#include "audio/music_player.h"
+#include "gfx/background.h"
+#include "gfx/draw.h"
+#include "kit/clock.h"
+#include "object/boss.h"
+#include "object/enemy.h"
+#include "object/object_list.h"
+#include "object/player.h"
+
+namespace {
+
+constexpr int kStageMusicFrame = 30;
+constexpr int kBossFrame = 2700;
+constexpr int kWaveBoundary = 2400;
+constexpr int kEarlyInterval = 20;
+constexpr int kLateInterval = 90;
+constexpr int kGameOverPause = 90;
+
+void SpawnEnemy() {
+  const double y = 100 + kit::RandomInt(GameState.screenHeight - 201);
+  ObjectList::Add(std::make_shared<CEnemy>(static_cast<double>(GameState.screenWidth), y));
+}
+
+void RunTimeline(int t) {
+  if (t < kWaveBoundary) {
+    if (t == kStageMusicFrame) MusicPlayer::PlayByName("green01");
+    if (t % kEarlyInterval == 1) SpawnEnemy();
+  } else {
+    if (t == kBossFrame) {
+      MusicPlayer::PlayByName("boss01");
+      ObjectList::Add(std::make_shared<CBoss>(static_cast<double>(GameState.screenWidth),
+                                              static_cast<double>(GameState.screenHeight / 2)));
+    }
+    if (t % kLateInterval == 1) SpawnEnemy();
+  }
+}
+
+void RestartRun() {
+  ObjectList::Clear();
+  GameState.scene = Title;
+  GameState.gameOverTimer = 0;
+  GameState.stageTimer = -1;
+  MusicPlayer::Stop();
+  SaveLevel();
+  GameState.player = std::make_shared<CFaify>();
+  ObjectList::Add(GameState.player);
+}
+
+void RunDefeatCountdown() {
+  if (GameState.gameOverTimer == 0) {
+    if (GameState.player && GameState.player->banish != 0) GameState.gameOverTimer = 1;
+    return;
+  }
+  if (++GameState.gameOverTimer >= kGameOverPause) RestartRun();
+}
+
+}  // namespace
+
+int UpdateStage() {
+  RunTimeline(GameState.stageTimer);
+  RunDefeatCountdown();
+
+  ObjectList::UpdateAll();
+  ObjectList::CollideAll();
+
+  if (GameState.frameSkip < 1) {
+    DrawBackground();
+    ObjectList::DrawAll();
+    ComposeLayers();
+  }
+  ++GameState.stageTimer;
+  return 0;
+}
