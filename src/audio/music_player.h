@@ -1,5 +1,6 @@
 #pragma once
 // MIDI background music by name or id, and the music effects.
+#include <optional>
 #include <string>
 
 namespace MusicPlayer {
@@ -9,4 +10,10 @@ bool PlayById(int id);
 bool PlayByName(const std::string& name);
 void Stop();
 void Update();
+
+// What the player holds, for tests and tools.
+int CurrentBgm();  // the id started last, or -1 when no song is current
+std::optional<int> BgmId(const std::string& name);
+bool IsBgmRegistered(int id);
+int MeSound(int id);  // the kit sound of the effect under id, or -1
 }  // namespace MusicPlayer

@@ -14,6 +14,8 @@ void StopImages();
 bool StartText();
 void StopText();
 void StopSound();
+// The MIDI songs must go before the mixer closes; the sound module calls this.
+void ReleaseMidiSongs();
 void StartJoypads();
 void StopJoypads();
 void HandleJoypadEvent(const SDL_Event& event);

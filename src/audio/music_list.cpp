@@ -1,0 +1,82 @@
+#include "audio/music_list.h"
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "kit/text_file.h"
+
+std::int64_t LenientId(std::string_view field) {
+  std::size_t i = 0;
+  auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (i < field.size() && isSpace(field[i])) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+    negative = field[i] == '-';
+    ++i;
+  }
+  constexpr std::int64_t kLimit = 1'000'000'000'000;
+  std::int64_t value = 0;
+  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+    value = std::min(value * 10 + (field[i] - '0'), kLimit);
+  }
+  return negative ? -value : value;
+}
+
+std::optional<std::string> ShiftJisToUtf8(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+    return std::string(text);
+  }
+  // One converter for the whole run; the game reads its lists on one thread.
+  static iconv_t converter = iconv_open("UTF-8", "CP932");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  std::string input(text);
+  std::string output(input.size() * 3 + 4, '\0');  // a Shift-JIS character grows to 3 bytes at most
+  char* in = input.data();
+  std::size_t inLeft = input.size();
+  char* out = output.data();
+  std::size_t outLeft = output.size();
+  if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) ||
+      iconv(converter, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) {
+    return std::nullopt;
+  }
+  output.resize(output.size() - outLeft);
+  return output;
+}
+
+std::optional<MusicListEntry> ParseMusicListLine(std::string_view line) {
+  // The line was read into a C string: it ends at its first NUL byte.
+  line = line.substr(0, line.find('\0'));
+  std::string_view fields[2];
+  int count = 0;
+  std::size_t pos = 0;
+  while (count < 2) {
+    pos = line.find_first_not_of('\t', pos);
+    if (pos == std::string_view::npos) break;
+    const std::size_t end = std::min(line.find('\t', pos), line.size());
+    fields[count++] = line.substr(pos, end - pos);
+    pos = end;
+  }
+  if (count < 2) return std::nullopt;
+  MusicListEntry entry;
+  entry.id = LenientId(fields[0]);
+  if (auto name = ShiftJisToUtf8(fields[1])) {
+    entry.name = std::move(*name);
+  } else {
+    entry.nameReadable = false;
+  }
+  return entry;
+}
+
+std::vector<MusicListEntry> ParseMusicList(std::string_view bytes) {
+  std::vector<MusicListEntry> entries;
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    if (auto entry = ParseMusicListLine(kit::NextTextLine(bytes, pos))) {
+      entries.push_back(std::move(*entry));
+    }
+  }
+  return entries;
+}
