@@ -77,10 +77,13 @@ double CPopDamage::DrawY() const {
   return held < bottom ? held : bottom;
 }
 
+int CPopDamage::Colour() const {
+  // Red for damage the player takes, yellow for damage it deals.
+  return side == Player ? kit::MakeColour(250, 10, 10) : kit::MakeColour(250, 250, 0);
+}
+
 void CPopDamage::Draw() {
   const double scale = Scale();
-  const int colour =
-      side == Player ? kit::MakeColour(250, 10, 10) : kit::MakeColour(250, 250, 0);
-  DrawAlignedTextInWorld(DrawX(), DrawY(), colour, FontTable::Font(0), 0, scale, scale,
+  DrawAlignedTextInWorld(DrawX(), DrawY(), Colour(), FontTable::Font(0), 0, scale, scale,
                          IntToText(std::abs(value)));
 }

@@ -33,8 +33,9 @@ class CPopDamage : public CParticle {
   void Update() override;
   void Draw() override;
 
-  // What Draw uses: the text scale, and the point held inside the screen.
+  // What Draw uses: the text scale, the colour, and the point held inside the screen.
   double Scale() const;
+  int Colour() const;
   double DrawX() const;
   double DrawY() const;
 
