@@ -1,16 +1,160 @@
-// Placeholder until the text module lands.
 #include "kit/text.h"
+
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "kit/image_internal.h"
 #include "kit/internal.h"
 
 namespace kit {
+namespace {
+
+// Index = handle; slot 0 stays empty so that 0 never names a font.
+std::vector<TTF_Font*> fonts(1, nullptr);
+
+struct CachedText {
+  SDL_Texture* texture = nullptr;
+  int width = 0;
+  int height = 0;
+  std::list<std::string>::iterator age;
+};
+
+// Most recently used at the front.
+std::list<std::string> usage;
+std::unordered_map<std::string, CachedText> cache;
+bool cacheEnabled = true;
+long rasterisations = 0;
+
+TTF_Font* Find(int handle) {
+  if (handle <= 0 || handle >= static_cast<int>(fonts.size())) return nullptr;
+  return fonts[static_cast<std::size_t>(handle)];
+}
+
+void ClearCache() {
+  for (auto& [key, entry] : cache) SDL_DestroyTexture(entry.texture);
+  cache.clear();
+  usage.clear();
+}
+
+// Rasterised in white: the colour is applied when it is drawn.
+bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out) {
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!surface) return false;
+  ++rasterisations;
+  out.texture = SDL_CreateTextureFromSurface(internal::Renderer(), surface);
+  out.width = surface->w;
+  out.height = surface->h;
+  SDL_FreeSurface(surface);
+  return out.texture != nullptr;
+}
+
+const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
+  std::string key = std::to_string(font);
+  key += '\n';
+  key += text;
+  if (auto found = cache.find(key); found != cache.end()) {
+    usage.splice(usage.begin(), usage, found->second.age);
+    return &found->second;
+  }
+  CachedText entry;
+  if (!Rasterise(ttf, text, entry)) return nullptr;
+  if (static_cast<int>(cache.size()) >= kTextCacheCapacity) {
+    auto oldest = cache.find(usage.back());
+    SDL_DestroyTexture(oldest->second.texture);
+    cache.erase(oldest);
+    usage.pop_back();
+  }
+  usage.push_front(key);
+  entry.age = usage.begin();
+  return &cache.emplace(std::move(key), entry).first->second;
+}
+
+void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, int colour) {
+  internal::PrepareStraightTexture(entry.texture, true, colour);
+  const SDL_FRect dest{static_cast<float>(x), static_cast<float>(y),
+                       static_cast<float>(entry.width * scaleX),
+                       static_cast<float>(entry.height * scaleY)};
+  SDL_RenderCopyF(internal::Renderer(), entry.texture, nullptr, &dest);
+}
+
+}  // namespace
+
 namespace internal {
-bool StartText() { return true; }
-void StopText() {}
+
+bool StartText() {
+  if (!TTF_WasInit() && TTF_Init() != 0) return false;
+  fonts.assign(1, nullptr);
+  rasterisations = 0;
+  cacheEnabled = true;
+  return true;
+}
+
+void StopText() {
+  ClearCache();
+  for (TTF_Font* font : fonts) {
+    if (font) TTF_CloseFont(font);
+  }
+  fonts.assign(1, nullptr);
+  if (TTF_WasInit()) TTF_Quit();
+}
+
 }  // namespace internal
-int CreateFontFromFile(const std::string&, int) { return -1; }
-int TextWidth(const std::string&, int) { return 0; }
-int TextHeightVertical(const std::string&, int) { return 0; }
-int DrawText(int, int, double, double, const std::string&, int, int) { return -1; }
-long TextRasterisations() { return 0; }
-void SetTextCacheEnabled(bool) {}
+
+int CreateFontFromFile(const std::string& path, int pixelSize) {
+  if (!TTF_WasInit() || pixelSize <= 0) return -1;
+  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!font) return -1;
+  fonts.push_back(font);
+  return static_cast<int>(fonts.size()) - 1;
+}
+
+int TextWidth(const std::string& text, int font) {
+  TTF_Font* ttf = Find(font);
+  if (!ttf || text.empty()) return 0;
+  int width = 0, height = 0;
+  if (TTF_SizeUTF8(ttf, text.c_str(), &width, &height) != 0) return 0;
+  return width;
+}
+
+int TextHeightVertical(const std::string& text, int font) {
+  TTF_Font* ttf = Find(font);
+  if (!ttf) return 0;
+  int characters = 0;
+  for (unsigned char c : text) {
+    if ((c & 0xC0) != 0x80) ++characters;  // continuation bytes belong to the character before
+  }
+  return characters * TTF_FontLineSkip(ttf);
+}
+
+int DrawText(int x, int y, double scaleX, double scaleY, const std::string& text, int colour,
+             int font) {
+  TTF_Font* ttf = Find(font);
+  if (!ttf || !internal::Renderer()) return -1;
+  if (text.empty()) return 0;
+  if (cacheEnabled) {
+    const CachedText* entry = Lookup(font, ttf, text);
+    if (!entry) return -1;
+    Draw(*entry, x, y, scaleX, scaleY, colour);
+    return 0;
+  }
+  CachedText once;
+  if (!Rasterise(ttf, text, once)) return -1;
+  Draw(once, x, y, scaleX, scaleY, colour);
+  SDL_DestroyTexture(once.texture);
+  return 0;
+}
+
+long TextRasterisations() { return rasterisations; }
+
+void SetTextCacheEnabled(bool enabled) {
+  cacheEnabled = enabled;
+  if (!enabled) ClearCache();
+}
+
+int CachedTextCount() { return static_cast<int>(cache.size()); }
+
 }  // namespace kit
