@@ -62,7 +62,8 @@ void InitGame() {
   ObjectList::Add(GameState.player);
 }
 
-bool MainLoopPass() {
+bool MainLoopPass(const LoopOptions& options) {
+  if (!options.pace) GameState.frameSkip = options.draw ? 0 : 1;
   UpdateInput();
   kit::SelectBackBuffer();
   if (GameState.scene == Stage) {
@@ -73,13 +74,14 @@ bool MainLoopPass() {
   MusicPlayer::Update();
   SoundEffects::Update();
   if (GameState.frameSkip <= 0) {
+    if (options.beforePresent) options.beforePresent();
     kit::PresentBackBuffer();
     kit::SelectBackBuffer();
     kit::ClearDrawTarget();
   }
   kit::SelectBackBuffer();
   if (InputState.keyCount[kit::kKeyEscape] == 1) return false;
-  WaitForNextFrame();
+  if (options.pace) WaitForNextFrame();
   if (kit::PumpEvents() == -1) return false;
   ++GameState.frameCount;
   return true;

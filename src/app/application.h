@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 // The whole life of the program: start-up, the main loop and shutdown.
 
 // Runs the game; returns 0 after a normal shutdown, -1 when the kit or the MIDI device cannot start.
@@ -7,6 +9,13 @@ int RunGame();
 // The pieces of RunGame, for the simulator and the tests.
 int StartKitAndDevices();  // 0, or -1 after the failure's message box
 void InitGame();
+// The simulator runs the same pass without pacing, and may skip all drawing.
+struct LoopOptions {
+  bool pace = true;
+  bool draw = true;
+  std::function<void()> beforePresent;  // sees the finished picture of a drawn frame
+};
+
 // One pass of the main loop. Returns false when the loop ends (Escape or a closed window).
-bool MainLoopPass();
+bool MainLoopPass(const LoopOptions& options = {});
 void ShutdownGame();

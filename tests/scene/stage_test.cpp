@@ -1,0 +1,134 @@
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game_state.h"
+#include "kit/clock.h"
+#include "kit/message_box.h"
+#include "object/boss.h"
+#include "object/enemy.h"
+#include "object/object_list.h"
+#include "object/player.h"
+#include "object/pop_damage.h"
+#include "scene/stage.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// The stage runs here without drawing and without music lists, so every song
+// request shows up as an error box naming the song.
+class StageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GameState = GameStateData{};
+    GameState.scene = Stage;
+    GameState.frameSkip = 1;
+    std::filesystem::create_directory("save");
+    kit::SeedRandom(7);
+    kit::SetErrorBoxSinkForTesting(
+        [this](const std::string&, const std::string& text) { boxes.push_back(text); });
+    NewPlayer();
+  }
+  void TearDown() override {
+    ObjectList::Clear();
+    ObjectList::UpdateAll();
+    ObjectList::Clear();
+    GameState = GameStateData{};
+    kit::SetErrorBoxSinkForTesting(nullptr);
+  }
+  void NewPlayer() {
+    GameState.player = std::make_shared<CFaify>();
+    ObjectList::Add(GameState.player);
+  }
+  void MakePlayerInvulnerable() {
+    GameState.player->health = GameState.player->maxHealth = 1000000000;
+  }
+  // Enemies admitted and first updated in the frame just run.
+  std::vector<const CEnemy*> NewEnemies() const {
+    std::vector<const CEnemy*> found;
+    for (const auto& o : ObjectList::Objects()) {
+      const auto* e = dynamic_cast<const CEnemy*>(o.get());
+      if (e && o->age == 1 && !dynamic_cast<const CBoss*>(o.get())) found.push_back(e);
+    }
+    return found;
+  }
+  TempWorkDir dir;
+  std::vector<std::string> boxes;
+};
+
+TEST_F(StageTest, TimelineSendsEnemiesTheBossAndTheMusicOnSchedule) {
+  MakePlayerInvulnerable();
+  std::set<int> spawnFrames;
+  int bossFrame = -1;
+  std::vector<std::pair<int, std::string>> music;
+  for (int t = 0; t <= 2800; ++t) {
+    ASSERT_EQ(GameState.stageTimer, t);
+    const std::size_t boxesBefore = boxes.size();
+    UpdateStage();
+    if (boxes.size() > boxesBefore) music.emplace_back(t, boxes.back());
+    for (const CEnemy* e : NewEnemies()) {
+      spawnFrames.insert(t);
+      // Every enemy enters at the right edge, at a whole height in 100..499.
+      const double spawnX = e->x - e->vx, spawnY = e->y - e->vy;
+      EXPECT_DOUBLE_EQ(spawnX, 800.0);
+      EXPECT_GE(spawnY, 100.0);
+      EXPECT_LE(spawnY, 499.0);
+    }
+    for (const auto& o : ObjectList::Objects())
+      if (dynamic_cast<const CBoss*>(o.get()) && o->age == 1) bossFrame = t;
+  }
+  std::set<int> expected;
+  for (int t = 1; t <= 2381; t += 20) expected.insert(t);
+  for (int t : {2431, 2521, 2611, 2701, 2791}) expected.insert(t);
+  EXPECT_EQ(spawnFrames, expected);
+  EXPECT_EQ(bossFrame, 2700);
+  ASSERT_EQ(music.size(), 2u);
+  EXPECT_EQ(music[0].first, 30);
+  EXPECT_NE(music[0].second.find("green01"), std::string::npos);
+  EXPECT_EQ(music[1].first, 2700);
+  EXPECT_NE(music[1].second.find("boss01"), std::string::npos);
+}
+
+TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
+  GameState.level = 4;
+  const int defeatFrame = 31;  // so the restart frame, 121, is also a spawn frame
+  std::shared_ptr<CFaify> defeated;
+  for (int t = 0; t <= defeatFrame; ++t) {
+    MakePlayerInvulnerable();
+    UpdateStage();
+  }
+  defeated = GameState.player;
+  defeated->Banish();  // as if killed in this frame's collision pass
+  for (int t = defeatFrame + 1; t < defeatFrame + 90; ++t) {
+    UpdateStage();
+    ASSERT_EQ(GameState.scene, Stage) << "frame " << t;
+    EXPECT_EQ(GameState.gameOverTimer, t - defeatFrame) << "frame " << t;
+  }
+  EXPECT_FALSE(std::filesystem::exists("save/level.dat"));
+  UpdateStage();  // frame 121: the restart
+  EXPECT_EQ(GameState.scene, Title);
+  EXPECT_EQ(GameState.gameOverTimer, 0);
+  EXPECT_EQ(GameState.stageTimer, 0);
+  EXPECT_EQ(GameState.level, 4);
+  EXPECT_NE(GameState.player, defeated);
+  // The defeated dragon is still readable for whoever kept it.
+  EXPECT_NE(defeated->banish, 0);
+  std::ifstream save("save/level.dat");
+  std::string line;
+  std::getline(save, line);
+  EXPECT_EQ(line, "4");
+  // Only the new dragon and the enemy spawned before the clear are left, both admitted.
+  const auto& objects = ObjectList::Objects();
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_NE(dynamic_cast<const CEnemy*>(objects[0].get()), nullptr);
+  EXPECT_EQ(objects[1], GameState.player) << "the new dragon was queued after the enemy";
+  EXPECT_TRUE(ObjectList::Effects().empty());
+  EXPECT_TRUE(CPopDamage::registry.empty());
+}
+
+}  // namespace

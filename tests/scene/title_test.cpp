@@ -1,0 +1,58 @@
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "app/game_state.h"
+#include "kit/input.h"
+#include "object/object_list.h"
+#include "object/player.h"
+#include "scene/title.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+class TitleTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    GameState = GameStateData{};
+    GameState.player = std::make_shared<CFaify>();
+    ObjectList::Add(GameState.player);
+  }
+  void TearDown() override {
+    kit::ClearInjectedKeys();
+    kit::ClearInjectedJoypad();
+    ObjectList::Clear();
+    GameState = GameStateData{};
+    KitTest::TearDown();
+  }
+};
+
+TEST_F(TitleTest, AnyKeyButTheLockKeysStartsTheStage) {
+  struct Case {
+    int key;
+    bool starts;
+  };
+  const Case cases[] = {{kit::kKeyCapsLock, false}, {kit::kKeyKana, false},
+                        {kit::kKeyKanji, false},    {kit::kKeyZ, true},
+                        {57 /* space */, true},     {kit::kKeyEscape, true}};
+  for (const Case& c : cases) {
+    GameState.scene = Title;
+    kit::ClearInjectedKeys();
+    kit::InjectKey(c.key, true);
+    UpdateTitle();
+    EXPECT_EQ(GameState.scene == Stage, c.starts) << "key " << c.key;
+  }
+}
+
+TEST_F(TitleTest, APadButtonStartsTheStageAndObjectsAreUpdatedWithoutDrawing) {
+  GameState.frameSkip = 2;
+  UpdateTitle();
+  EXPECT_EQ(GameState.scene, Title);
+  EXPECT_EQ(GameState.player->age, 1) << "the dragon lives on the title screen";
+  kit::InjectJoypad(true, 1u << 4, 0, 0);
+  UpdateTitle();
+  EXPECT_EQ(GameState.scene, Stage);
+}
+
+}  // namespace
