@@ -107,10 +107,15 @@ CPlayer::CPlayer() {
 }
 
 void CPlayer::ReceiveItem(std::int32_t itemType) {
+  // One percent of the maximum, rounded up, so every item restores at least a point.
+  const auto restore = [](std::int32_t value, std::int32_t maximum) {
+    const double raised = static_cast<double>(value) + std::ceil(maximum * 0.01);
+    return std::min(ClampToInt32(raised), maximum);
+  };
   if (itemType == Health) {
-    health = std::min(health + static_cast<std::int32_t>(std::ceil(maxHealth * 0.01)), maxHealth);
+    health = restore(health, maxHealth);
   } else if (itemType == Mana) {
-    mana = std::min(mana + static_cast<std::int32_t>(std::ceil(maxMana * 0.01)), maxMana);
+    mana = restore(mana, maxMana);
   }
 }
 

@@ -1,0 +1,287 @@
+#include "object/projectile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "gfx/draw.h"
+#include "gfx/graphics_registry.h"
+#include "kit/clock.h"
+#include "kit/image.h"
+#include "kit/window.h"
+#include "object/char.h"
+#include "object/object_list.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+// Any object of a given kind and side that counts the hits it takes.
+class CTarget : public CObject {
+ public:
+  CTarget(std::int32_t kind, std::int32_t side) {
+    this->kind = kind;
+    this->side = side;
+  }
+  std::int32_t Damage(double power, double knockX, double knockY) override {
+    hits.push_back({power, knockX, knockY});
+    return 1;
+  }
+  struct Hit {
+    double power, knockX, knockY;
+  };
+  std::vector<Hit> hits;
+};
+
+class CFoe : public CChar {
+ public:
+  CFoe(double x, double y) : CChar(x, y) { side = Enemy; }
+};
+
+// Counts its draws instead of drawing, so the list can be run without a window.
+class CCountedProjectile : public CProjectile {
+ public:
+  using CProjectile::CProjectile;
+  void Draw() override { ++draws; }
+  int draws = 0;
+};
+
+class ProjectileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kit::SeedRandom(5); }
+  void TearDown() override {
+    ObjectList::Clear();
+    ObjectList::UpdateAll();
+    ObjectList::Clear();
+    GameState = GameStateData{};
+    ViewOrigin = ViewOriginData{};
+  }
+};
+
+TEST_F(ProjectileTest, TakesTheShootersSideAndItsColour) {
+  const CTarget enemy(Character, Enemy);
+  const CTarget player(Character, Player);
+  const CProjectile red(enemy, 10.0, 20.0);
+  const CProjectile white(player, 0.0, 0.0);
+  EXPECT_EQ(red.kind, Projectile);
+  EXPECT_EQ(red.side, Enemy);
+  EXPECT_EQ(red.x, 10.0);
+  EXPECT_EQ(red.y, 20.0);
+  EXPECT_EQ(red.width, 8.0);
+  EXPECT_EQ(red.power, 5);
+  EXPECT_DOUBLE_EQ(red.knockback, 0.2);
+  EXPECT_EQ(red.lifetime, 60);
+  EXPECT_EQ(red.image, 0);
+  EXPECT_EQ(red.motion, MotionStraight);
+  EXPECT_EQ(red.color, kit::MakeColour(255, 55, 55));
+  EXPECT_EQ(white.side, Player);
+  EXPECT_EQ(white.color, kit::MakeColour(255, 255, 255));
+}
+
+TEST_F(ProjectileTest, LifetimeSixtyIsDrawnSixtyOneTimesAndBanishedOnItsSixtySecondUpdate) {
+  const CTarget player(Character, Player);
+  auto shot = std::make_shared<CCountedProjectile>(player, 400.0, 300.0);
+  ObjectList::Add(shot);
+  for (int frame = 1; frame <= 70; ++frame) {
+    ObjectList::UpdateAll();
+    if (frame == 61) {
+      EXPECT_EQ(shot->banish, 0);
+    }
+    if (frame == 62) {
+      EXPECT_EQ(shot->banish, 1);
+      EXPECT_EQ(shot->age, 62);  // banished by the update it had at age 61
+    }
+    ObjectList::DrawAll();
+  }
+  EXPECT_EQ(shot->draws, 61);
+}
+
+struct OvershootCase {
+  double x, y;
+  bool banished;
+};
+
+class Overshoot : public ProjectileTest, public ::testing::WithParamInterface<OvershootCase> {};
+
+TEST_P(Overshoot, StraysUpToAHundredPixelsSummedOverBothAxes) {
+  const OvershootCase c = GetParam();
+  const CTarget player(Character, Player);
+  CProjectile shot(player, c.x - 3.0, c.y + 2.0);
+  shot.vx = 3.0;
+  shot.vy = -2.0;
+  shot.Update();
+  EXPECT_EQ(shot.banish != 0, c.banished) << c.x << ", " << c.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Overshoot,
+                         ::testing::Values(OvershootCase{860.0, 650.0, true},  // 60 + 50
+                                           OvershootCase{899.0, 300.0, false},
+                                           OvershootCase{900.0, 300.0, true},
+                                           OvershootCase{800.0, 600.0, false},
+                                           OvershootCase{-99.5, 300.0, false},
+                                           OvershootCase{-100.0, 300.0, true},
+                                           OvershootCase{400.0, -100.0, true},
+                                           OvershootCase{-50.0, -50.0, true},
+                                           OvershootCase{-49.0, 650.0, false}));
+
+TEST_F(ProjectileTest, OvershootIsMeasuredFromTheViewOrigin) {
+  ViewOrigin.x = 500.0;
+  const CTarget player(Character, Player);
+  CProjectile shot(player, 1350.0, 300.0);
+  shot.Update();
+  EXPECT_EQ(shot.banish, 0);
+  ViewOrigin.x = 0.0;
+  shot.Update();
+  EXPECT_NE(shot.banish, 0);
+}
+
+TEST_F(ProjectileTest, SlowingShotKeepsNinetyFivePercentPerFrame) {
+  const CTarget player(Character, Player);
+  CProjectile shot(player, 400.0, 300.0);
+  shot.motion = MotionSlowing;
+  shot.vx = 10.0;
+  double x = 400.0;
+  for (int frame = 0; frame < 40; ++frame) {
+    shot.Update();
+    x += 10.0 * std::pow(0.95, frame + 1);
+  }
+  EXPECT_NEAR(shot.vx / 10.0, 0.1285, 1e-4);
+  EXPECT_NEAR(shot.x, x, 1e-9);
+  for (std::int32_t motion : {MotionStraight, MotionBeam}) {
+    CProjectile straight(player, 400.0, 300.0);
+    straight.motion = motion;
+    straight.vx = 10.0;
+    straight.Update();
+    EXPECT_EQ(straight.vx, 10.0);
+    EXPECT_EQ(straight.x, 410.0);
+  }
+}
+
+struct HitCase {
+  std::int32_t shotSide;
+  std::int32_t otherKind;
+  std::int32_t otherSide;
+  bool hits;
+};
+
+class Hits : public ProjectileTest, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(Hits, OnlyCharactersOfTheOtherSideAreHit) {
+  const HitCase c = GetParam();
+  const CTarget shooter(Character, c.shotSide);
+  CProjectile shot(shooter, 0.0, 0.0);
+  shot.power = 7;
+  shot.knockback = 0.5;
+  shot.vx = 4.0;
+  shot.vy = -2.0;
+  CTarget other(c.otherKind, c.otherSide);
+  shot.OnCollide(other);
+  EXPECT_EQ(shot.banish != 0, c.hits);
+  ASSERT_EQ(other.hits.size(), c.hits ? 1u : 0u);
+  if (c.hits) {
+    EXPECT_EQ(other.hits[0].power, 7.0);
+    EXPECT_EQ(other.hits[0].knockX, 2.0);
+    EXPECT_EQ(other.hits[0].knockY, -1.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Hits,
+    ::testing::Values(HitCase{Player, Character, Enemy, true}, HitCase{Enemy, Character, Player, true},
+                      HitCase{Player, Character, Player, false},  // no friendly fire
+                      HitCase{Enemy, Character, Enemy, false},
+                      HitCase{Player, Projectile, Enemy, false},  // shots pass through shots
+                      HitCase{Player, Item, Neutral, false},      // and through items
+                      HitCase{Enemy, Item, Neutral, false}));
+
+TEST_F(ProjectileTest, FirstOfTwoShotsDefeatsTheFoeAndTheSecondFliesOn) {
+  const CTarget player(Character, Player);
+  auto foe = std::make_shared<CFoe>(400.0, 300.0);
+  foe->health = 1;
+  auto first = std::make_shared<CProjectile>(player, 400.0, 300.0);
+  auto second = std::make_shared<CProjectile>(player, 400.0, 300.0);
+  second->vx = 5.0;
+  ObjectList::Add(foe);
+  ObjectList::Add(first);
+  ObjectList::Add(second);
+  ObjectList::UpdateAll();
+  ObjectList::CollideAll();
+  EXPECT_NE(foe->banish, 0);
+  EXPECT_LE(foe->health, 0);
+  EXPECT_GE(foe->health, 1 - 6);  // one hit of power 5 only
+  EXPECT_NE(first->banish, 0);
+  EXPECT_EQ(second->banish, 0);
+  EXPECT_EQ(ObjectList::PendingEffects().size(), 1u);  // one damage number
+  ObjectList::UpdateAll();
+  EXPECT_EQ(second->x, 410.0);
+}
+
+TEST_F(ProjectileTest, EnemyShotHurtsThePlayerWithKnockBackAndDisappears) {
+  CTarget enemy(Character, Enemy);
+  class CHero : public CChar {
+   public:
+    CHero() { side = Player; }
+  };
+  auto hero = std::make_shared<CHero>();
+  hero->x = hero->y = 100.0;
+  auto shot = std::make_shared<CProjectile>(enemy, 100.0, 100.0);
+  shot->vx = -10.0;
+  shot->power = 20;
+  ObjectList::Add(hero);
+  ObjectList::Add(shot);
+  ObjectList::UpdateAll();
+  hero->x = shot->x;
+  ObjectList::CollideAll();
+  EXPECT_LT(hero->health, 100);
+  EXPECT_DOUBLE_EQ(hero->vx, -10.0 * 0.2);
+  EXPECT_EQ(hero->mana, 100);  // already full
+  EXPECT_NE(shot->banish, 0);
+}
+
+class ProjectileDrawTest : public KitTest {
+ protected:
+  void TearDown() override {
+    LowerLayer = 0;
+    KitTest::TearDown();
+  }
+  static unsigned Rgb(int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; }
+};
+
+TEST_F(ProjectileDrawTest, ShotWithoutAPictureIsAFilledCircleOfItsWidth) {
+  const CTarget player(Character, Player);
+  CProjectile shot(player, 200.0, 100.0);
+  shot.image = GraphicsRegistry::Image("no_such_picture");
+  ASSERT_EQ(shot.image, 0);
+  shot.width = 20.0;
+  kit::SelectBackBuffer();
+  kit::ClearDrawTarget();
+  shot.Draw();
+  EXPECT_EQ(Rgb(200, 100), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(207, 100), 0xFFFFFFu);
+  EXPECT_EQ(Rgb(214, 100), 0x000000u);
+  EXPECT_TRUE(kit::IsBackBufferSelected());
+}
+
+TEST_F(ProjectileDrawTest, EnemyShotGoesToTheLowerLayerOrStraightToTheBackBuffer) {
+  const CTarget enemy(Character, Enemy);
+  CProjectile shot(enemy, 300.0, 200.0);
+  kit::SelectBackBuffer();
+  kit::ClearDrawTarget();
+  LowerLayer = 0;
+  shot.Draw();
+  EXPECT_EQ(Rgb(300, 200), 0xFF3737u);
+  EXPECT_TRUE(kit::IsBackBufferSelected());
+
+  kit::ClearDrawTarget();
+  LowerLayer = kit::MakeDrawTarget(800, 600);
+  ASSERT_GT(LowerLayer, 0);
+  shot.Draw();
+  EXPECT_TRUE(kit::IsBackBufferSelected());
+  EXPECT_EQ(Rgb(300, 200), 0x000000u);  // on the layer, not yet composed
+}
+
+}  // namespace
