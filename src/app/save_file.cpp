@@ -17,6 +17,7 @@ constexpr const char* kSavePath = "./save/level.dat";
 constexpr const char* kTempPath = "./save/level.dat.tmp";
 // Only the start of the first line matters; a huge or binary file is never read whole.
 constexpr std::size_t kMaxLineBytes = 4096;
+bool savingEnabled = true;
 
 bool WriteAll(int fd, const std::string& data) {
   std::size_t done = 0;
@@ -64,9 +65,12 @@ void LoadLevel() {
   if (ParseInt(line, level)) GameState.level = level;
 }
 
+void SetSavingEnabled(bool enabled) { savingEnabled = enabled; }
+
 // The file is replaced atomically: written beside it, flushed to disk, then
 // renamed over it, so a crash or a full disk never leaves a broken save.
 void SaveLevel() {
+  if (!savingEnabled) return;
   mkdir(kSaveDir, 0755);  // a missing folder would silently lose the level
   const int fd = open(kTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;

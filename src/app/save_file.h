@@ -7,3 +7,5 @@
 bool ParseInt(const std::string& text, int& value);
 void LoadLevel();
 void SaveLevel();
+// The simulator switches writing off so scripted runs never touch the player's save.
+void SetSavingEnabled(bool enabled);

@@ -41,7 +41,9 @@ TEST(ParseIntTest, ReadsTheLeadingIntegerLikeFormattedInput) {
   for (const Case& c : cases) {
     int value = 0;
     EXPECT_EQ(ParseInt(c.text, value), c.ok) << '"' << c.text << '"';
-    if (c.ok) EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
   }
 }
 

@@ -1,0 +1,236 @@
+// quillorb-sim: runs the game's own main-loop pass headless, unpaced, from a
+// seed and an input script, and prints a digest of the game's state.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/application.h"
+#include "app/game_state.h"
+#include "app/save_file.h"
+#include "kit/clock.h"
+#include "kit/input.h"
+#include "kit/window.h"
+#include "sim/digest.h"
+#include "sim/input_script.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(usage: quillorb-sim --seed N --frames N [options]
+
+Runs Quillorb headless from its working directory (reading ./res and ./save as
+the game does), frame by frame and as fast as it can, then prints a digest of
+the game's state as its last line:
+
+  frame=F scene=S level=L stageTimer=T health=H mana=M x=X y=Y player=P
+  enemies=E boss=B items=I projectiles=J effects=K hash=HHHHHHHHHHHHHHHH
+
+Options:
+  --seed N            seed of the game's random source (default 1)
+  --frames N          number of main-loop passes to run (required)
+  --script FILE       input script: which keys and pad inputs are held when
+                      (format below); without one, nothing is pressed
+  --every N           also print the digest after every N-th frame
+  --snapshot LIST     write PNG pictures of the frames in LIST (comma-separated
+                      frame numbers, counted from 0) as DIR/frame-NNNNNN.png
+  --snapshot-dir DIR  where snapshots go (default .)
+  --no-draw           skip all drawing (logic only, as on skipped frames)
+  --save              let the run write ./save/level.dat as the game does
+                      (off by default, so scripted runs never touch a save)
+  --timing            print the time to the first presented frame and the
+                      frames per second before the digest
+  --paced             pace the run with the real clock at 60 frames per
+                      second, as the game does, and report the passes made and
+                      the processor time used
+  --help              this text
+
+The run stops early when Escape is pressed (as in the game) or the window closes.
+
+Input scripts: one rule per line, FRAMES: INPUTS, '#' starts a comment.
+  FRAMES  a frame (12), an inclusive range (12-40) or an open range (12-)
+  INPUTS  z x c up down left right escape space enter   keys by name
+          key:N      a key by its code (0..255)
+          pad:B      joypad input bit B (0 down, 1 left, 2 right, 3 up,
+                     6 shot, 7 power, 9 change)
+          stick:X,Y  left stick, -1000..1000 each
+Example:
+  # start the stage, then fly right firing
+  0-5:     z
+  60-400:  z right
+)";
+
+struct Options {
+  std::uint32_t seed = 1;
+  long frames = -1;
+  std::string scriptPath;
+  long every = 0;
+  std::set<long> snapshots;
+  std::string snapshotDir = ".";
+  bool draw = true;
+  bool save = false;
+  bool timing = false;
+  bool paced = false;
+};
+
+bool ReadLong(const char* text, long lo, long hi, long& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
+  value = v;
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "quillorb-sim: %s\n", message.c_str());
+  return 2;
+}
+
+int ParseOptions(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](const char*& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    long n = 0;
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 1;
+    } else if (arg == "--seed") {
+      if (!value(v) || !ReadLong(v, 0, 4294967295L, n)) return Fail("--seed needs 0..4294967295");
+      o.seed = static_cast<std::uint32_t>(n);
+    } else if (arg == "--frames") {
+      if (!value(v) || !ReadLong(v, 0, 100000000L, o.frames)) return Fail("--frames needs 0..100000000");
+    } else if (arg == "--script") {
+      if (!value(v)) return Fail("--script needs a file");
+      o.scriptPath = v;
+    } else if (arg == "--every") {
+      if (!value(v) || !ReadLong(v, 1, 100000000L, o.every)) return Fail("--every needs a positive number");
+    } else if (arg == "--snapshot") {
+      if (!value(v)) return Fail("--snapshot needs a list of frames");
+      std::stringstream list(v);
+      std::string item;
+      while (std::getline(list, item, ',')) {
+        if (!ReadLong(item.c_str(), 0, 100000000L, n)) return Fail("bad frame in --snapshot: " + item);
+        o.snapshots.insert(n);
+      }
+    } else if (arg == "--snapshot-dir") {
+      if (!value(v)) return Fail("--snapshot-dir needs a directory");
+      o.snapshotDir = v;
+    } else if (arg == "--no-draw") {
+      o.draw = false;
+    } else if (arg == "--save") {
+      o.save = true;
+    } else if (arg == "--timing") {
+      o.timing = true;
+    } else if (arg == "--paced") {
+      o.paced = true;
+    } else {
+      return Fail("unknown option " + arg + " (see --help)");
+    }
+  }
+  if (o.frames < 0) return Fail("--frames is required (see --help)");
+  return 0;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const int status = ParseOptions(argc, argv, options)) return status == 1 ? 0 : status;
+
+  InputScript script;
+  if (!options.scriptPath.empty()) {
+    std::ifstream file(options.scriptPath, std::ios::binary);
+    if (!file) return Fail("cannot read script " + options.scriptPath);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string error;
+    if (!script.Parse(text.str(), error)) return Fail(options.scriptPath + ": " + error);
+  }
+
+  // Headless unless told otherwise; a player may still pick the disk audio driver.
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  SetSavingEnabled(options.save);
+
+  // Unpaced runs see a clock that moves one frame per pass, so nothing that
+  // reads it can make two runs differ.
+  long frame = 0;
+  if (!options.paced) {
+    kit::SetClockForTesting([&frame] { return static_cast<int>(1000 + frame * 1000 / 60); },
+                            [] {});
+  }
+  const auto started = std::chrono::steady_clock::now();
+  double firstFrameMs = -1.0;
+
+  if (StartKitAndDevices() != 0) return 255;
+  kit::SeedRandom(options.seed);
+  kit::ForceWindowActiveForTesting(1);
+  kit::InjectJoypad(script.UsesPad(), 0, 0, 0);
+  GameState.frameCount = 0;
+  InitGame();
+
+  LoopOptions loop;
+  loop.pace = options.paced;
+  loop.draw = options.draw;
+  loop.beforePresent = [&] {
+    if (firstFrameMs < 0)
+      firstFrameMs = std::chrono::duration<double, std::milli>(
+                         std::chrono::steady_clock::now() - started).count();
+    if (options.snapshots.count(frame)) {
+      char name[64];
+      std::snprintf(name, sizeof name, "/frame-%06ld.png", frame);
+      if (kit::SaveBackBufferPng(options.snapshotDir + name) != 0)
+        std::fprintf(stderr, "quillorb-sim: could not write %s%s\n", options.snapshotDir.c_str(), name);
+    }
+  };
+
+  const double cpuBefore = CpuSeconds();
+  const auto loopStarted = std::chrono::steady_clock::now();
+  long run = 0;
+  for (frame = 0; frame < options.frames; ++frame) {
+    const FrameInput input = script.At(static_cast<int>(frame));
+    kit::ClearInjectedKeys();
+    for (int key : input.keys) kit::InjectKey(key, true);
+    kit::InjectJoypad(script.UsesPad(), input.padMask, input.stickX, input.stickY);
+    const bool goOn = MainLoopPass(loop);
+    run = frame + 1;
+    if (!goOn) break;
+    if (options.every > 0 && run % options.every == 0 && run < options.frames)
+      std::printf("%s\n", GameDigest(static_cast<int>(run)).c_str());
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - loopStarted).count();
+  const double cpu = CpuSeconds() - cpuBefore;
+
+  if (options.timing) {
+    std::printf("timing: first-frame=%.1fms frames=%ld seconds=%.3f fps=%.1f draw=%s\n",
+                firstFrameMs, run, seconds, seconds > 0 ? run / seconds : 0.0,
+                options.draw ? "on" : "off");
+  }
+  if (options.paced) {
+    std::printf("paced: passes=%ld seconds=%.3f passes-per-second=%.2f cpu=%.3fs (%.1f%% of a core)\n",
+                run, seconds, seconds > 0 ? run / seconds : 0.0, cpu,
+                seconds > 0 ? 100.0 * cpu / seconds : 0.0);
+  }
+  const std::string digest = GameDigest(static_cast<int>(run));
+  ShutdownGame();
+  std::printf("%s\n", digest.c_str());
+  return 0;
+}
