@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 
@@ -27,7 +28,10 @@ int playingId = -1;
 int masterVolume = 0;
 int startCount = 0;
 
-bool FileExists(const std::string& path) { return std::ifstream(path, std::ios::binary).good(); }
+bool FileExists(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::is_regular_file(path, error);
+}
 
 std::uint32_t ReadBe32(const unsigned char* p) {
   return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
@@ -37,6 +41,7 @@ std::uint32_t ReadBe32(const unsigned char* p) {
 // all lie inside the file, at least one of them a track. FluidSynth only reads
 // the tracks when the song starts, so a truncated file is caught here or not at all.
 bool LooksLikeStandardMidiFile(const std::string& path) {
+  if (!FileExists(path)) return false;
   std::ifstream file(path, std::ios::binary);
   if (!file) return false;
   file.seekg(0, std::ios::end);

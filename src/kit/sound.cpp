@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -47,6 +47,7 @@ struct Sound {
 
 bool audioOpen = false;
 bool silent = false;
+bool fellBack = false;
 bool subsystemStarted = false;
 int creationMode = 0;
 int nextHandle = 1;
@@ -100,6 +101,21 @@ int NativeRate(const std::vector<std::uint8_t>& data) {
     if (found != end && at + 16 <= size) return static_cast<int>(ReadLe32(data.data() + at + 12));
   }
   return 0;
+}
+
+// The file's bytes; empty for a missing, unreadable or special file (a
+// directory, a pipe), which must neither throw nor block.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return {};
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size == 0 || size > (std::uintmax_t{1} << 30)) return {};
+  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+  std::ifstream file(path, std::ios::binary);
+  if (!file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+    return {};
+  }
+  return data;
 }
 
 void PointViewAtShared(Sound& sound) {
@@ -180,9 +196,11 @@ int OpenAudioDevice() {
   bool opened = open();
   if (!opened) {
     // No sound card (a server, a container): play into nothing rather than fail.
-    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    // Override: the environment variable of the same name would win over a plain hint.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     opened = open();
     silent = opened;
+    fellBack = true;
   }
   if (!opened) return -1;
   const char* driver = SDL_GetCurrentAudioDriver();
@@ -203,6 +221,8 @@ void CloseAudioDevice() {
     Mix_Quit();
   }
   if (subsystemStarted) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (fellBack) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // the next opening looks for a device again
+  fellBack = false;
   audioOpen = false;
   silent = false;
   subsystemStarted = false;
@@ -213,10 +233,7 @@ bool IsAudioSilent() { return !audioOpen || silent; }
 
 int LoadSoundFile(const std::string& path, int /*buffers*/) {
   if (!audioOpen) return -1;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return -1;
-  std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(file)),
-                                 std::istreambuf_iterator<char>());
+  const std::vector<std::uint8_t> data = ReadWholeFile(path);
   if (data.empty()) return -1;
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   if (!rw) return -1;

@@ -1,5 +1,6 @@
 #include "kit/text_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -54,6 +55,9 @@ FileSource* Find(int handle) {
 }  // namespace
 
 int OpenTextFile(const std::string& path) {
+  // Only plain files: opening a pipe would wait for a writer that never comes.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return -1;
   auto file = std::make_unique<FileSource>();
   file->stream.open(path, std::ios::binary);
   if (!file->stream) return -1;

@@ -1,0 +1,127 @@
+#include "kit/midi.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/audio_test_support.h"
+
+namespace {
+
+using audio_test::MakeMidi;
+using audio_test::MakeWav;
+using audio_test::ScratchDir;
+using audio_test::WriteFile;
+
+class MidiTest : public audio_test::AudioTest {
+ protected:
+  void SetUp() override {
+    AudioTest::SetUp();
+    ASSERT_EQ(kit::OpenMidiDevice(), 0);
+  }
+};
+
+TEST_F(MidiTest, ASongPlaysLoopingUnderItsIdUntilStopped) {
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi());
+  ASSERT_EQ(kit::RegisterMidiFile("song.mid", 3), 0);
+  EXPECT_EQ(kit::PlayingMidiId(), -1);
+  kit::PlayMidi(3);
+  EXPECT_EQ(kit::PlayingMidiId(), 3);
+  EXPECT_EQ(kit::MidiStartCountForTesting(), 1);
+  kit::PlayMidi(7);  // nothing registered there: the song goes on
+  EXPECT_EQ(kit::PlayingMidiId(), 3);
+  kit::StopMidi();
+  EXPECT_EQ(kit::PlayingMidiId(), -1);
+}
+
+TEST_F(MidiTest, FilesThatAreNotWholeStandardMidiFilesAreRefused) {
+  ScratchDir dir;
+  const std::string midi = MakeMidi();
+  std::string badFormat = midi;
+  badFormat[9] = 7;
+  std::string shortHeader = midi;
+  shortHeader[7] = 2;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"empty.mid", ""},
+      {"magic_only.mid", "MThd"},
+      {"header_only.mid", midi.substr(0, 14)},
+      {"cut_track.mid", midi.substr(0, midi.size() - 3)},
+      {"cut_track_header.mid", midi.substr(0, 18)},
+      {"wave.mid", MakeWav(44100, 1, 100)},
+      {"text.mid", "1\tgreen01\r\n"},
+      {"format7.mid", badFormat},
+      {"short_header.mid", shortHeader},
+  };
+  for (const auto& c : cases) {
+    WriteFile(c.name, c.bytes);
+    EXPECT_NE(kit::RegisterMidiFile(c.name, 1), 0) << c.name;
+  }
+  EXPECT_NE(kit::RegisterMidiFile("missing.mid", 1), 0);
+  std::filesystem::create_directory("folder.mid");
+  EXPECT_NE(kit::RegisterMidiFile("folder.mid", 1), 0);
+  kit::PlayMidi(1);
+  EXPECT_EQ(kit::PlayingMidiId(), -1);
+}
+
+TEST_F(MidiTest, WithoutTheSoundFontNothingRegisters) {
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi());
+  kit::SetSoundFontPathForTesting("/nonexistent/font.sf2");
+  EXPECT_NE(kit::RegisterMidiFile("song.mid", 1), 0);
+  kit::SetSoundFontPathForTesting("");
+  EXPECT_EQ(kit::SoundFontPath(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
+  EXPECT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
+}
+
+TEST_F(MidiTest, ASecondSongUnderAnIdReplacesTheFirst) {
+  ScratchDir dir;
+  WriteFile("a.mid", MakeMidi(2));
+  WriteFile("b.mid", MakeMidi(5));
+  ASSERT_EQ(kit::RegisterMidiFile("a.mid", 1), 0);
+  kit::PlayMidi(1);
+  ASSERT_EQ(kit::RegisterMidiFile("b.mid", 1), 0);
+  EXPECT_EQ(kit::PlayingMidiId(), -1);  // the song it replaced has stopped
+  kit::PlayMidi(1);
+  EXPECT_EQ(kit::PlayingMidiId(), 1);
+}
+
+TEST_F(MidiTest, ClosingTwiceIsHarmlessAndForgetsTheSongs) {
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi());
+  ASSERT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
+  kit::PlayMidi(1);
+  kit::CloseMidiDevice();
+  kit::CloseMidiDevice();
+  EXPECT_EQ(kit::PlayingMidiId(), -1);
+  EXPECT_NE(kit::RegisterMidiFile("song.mid", 1), 0);
+  kit::PlayMidi(1);
+  EXPECT_EQ(kit::PlayingMidiId(), -1);
+}
+
+TEST_F(MidiTest, MasterVolumeIsClampedToSilenceAndFullLevel) {
+  for (auto [set, kept] : std::vector<std::pair<int, int>>{{-13, -13}, {-93, -93}, {5, 0}, {-500, -127}}) {
+    kit::SetMidiMasterVolume(set);
+    EXPECT_EQ(kit::MidiMasterVolume(), kept) << set;
+  }
+}
+
+TEST(MidiDeviceTest, OpensTheAudioDeviceItselfWhenNobodyHas) {
+  audio_test::KitSession kit;
+  ASSERT_TRUE(kit.started());
+  ASSERT_EQ(kit::OpenMidiDevice(), 0);
+  EXPECT_TRUE(kit::IsAudioOpen());
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi());
+  EXPECT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
+  kit::PlayMidi(1);
+  // The kit's shutdown releases the playing song before the mixer closes.
+}
+
+}  // namespace
