@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real game under a real X server, as a player would
+# run it: the window, a key starting the stage, Escape quitting and saving, and
+# a music list without the stage song raising the error box the game survives.
+# Skips (status 77) where Xvfb or the X tools are missing.
+set -u
+game=$1
+root=$(pwd)
+for tool in Xvfb xdotool xwininfo convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed; end-to-end checks need a real X server"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xpid=
+gpid=
+cleanup() {
+  [[ -n "$gpid" ]] && kill "$gpid" 2>/dev/null
+  [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+display=
+for d in $(seq 91 140); do
+  if [[ ! -e /tmp/.X11-unix/X$d && ! -e /tmp/.X$d-lock ]]; then display=$d; break; fi
+done
+[[ -n "$display" ]] || fail "no free X display number"
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
+unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
+
+hold() {  # a key held for a few frames, as a player presses it
+  xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"
+}
+pixel() {  # colour of the window's pixel at x y
+  import -window "$wid" "$work/shot.png" 2>/dev/null
+  convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:
+}
+start_game() {
+  (cd "$work/game" && exec "$game") &
+  gpid=$!
+  wid=$(timeout 15 xdotool search --sync --name '^Quillorb Ver0.21$' | head -1)
+  [[ -n "$wid" ]] || fail "no window captioned 'Quillorb Ver0.21'"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+  sleep 0.5
+}
+wait_exit() {
+  for _ in $(seq 100); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$gpid" 2>/dev/null && fail "the game did not end"
+  wait "$gpid"
+  local status=$?
+  gpid=
+  return $status
+}
+
+mkdir -p "$work/game/save"
+cp -r "$root/res" "$work/game/res"
+echo 3 > "$work/game/save/level.dat"
+
+# 1. The window, the stage starting on a held key, Escape saving the level.
+start_game
+geometry=$(xwininfo -id "$wid")
+grep -q 'Width: 800' <<<"$geometry" && grep -q 'Height: 600' <<<"$geometry" ||
+  fail "the client area is not 800 x 600: $geometry"
+# The centre of the gauges is only composed over the picture in the stage.
+title_pixel=$(pixel 400 568)
+hold space
+sleep 1
+stage_pixel=$(pixel 400 568)
+[[ "$title_pixel" != "$stage_pixel" ]] || fail "the stage did not start (gauge pixel $stage_pixel)"
+hold Escape
+wait_exit || fail "Escape ended the game with status $?"
+[[ "$(cat "$work/game/save/level.dat")" == "3" ]] || fail "level not saved: $(cat "$work/game/save/level.dat")"
+echo "ok window 800x600, stage started, Escape saved level 3 with status 0"
+
+# 2. A music list without the stage song: the error box at stage frame 30, then the game runs on.
+printf '2\tboss01\r\n' > "$work/game/res/bgm/list.ini"
+start_game
+box=
+for attempt in 1 2 3; do
+  hold space
+  for _ in $(seq 50); do
+    box=$(xwininfo -root -tree | awk '/"Error!!"/ {print $1; exit}')
+    [[ -n "$box" ]] && break 2
+    sleep 0.1
+  done
+done
+[[ -n "$box" ]] || fail "no 'Error!!' message box appeared: $(xwininfo -root -tree | grep -c Quillorb) game windows, game alive: $(kill -0 $gpid 2>/dev/null && echo yes || echo no)"
+sleep 0.3
+xdotool windowfocus "$box" 2>/dev/null
+xdotool key --window "$box" Return
+for _ in $(seq 50); do
+  xwininfo -root -tree | grep -q '"Error!!"' || break
+  sleep 0.1
+done
+xwininfo -root -tree | grep -q '"Error!!"' && fail "the message box did not close"
+sleep 1
+kill -0 "$gpid" 2>/dev/null || fail "the game ended after the message box"
+xdotool windowfocus "$wid" 2>/dev/null
+hold Escape
+wait_exit || fail "Escape after the error ended the game with status $?"
+echo "ok missing stage song reported in an 'Error!!' box; the game ran on and quit with status 0"
+echo "2 passed, 0 failed"
