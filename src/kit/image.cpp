@@ -451,6 +451,23 @@ unsigned ReadDrawTargetPixel(int image, int x, int y) {
   return pixel;
 }
 
+std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height) {
+  SDL_Renderer* renderer = internal::Renderer();
+  if (!renderer || width <= 0 || height <= 0) return {};
+  const ImageEntry* entry = Find(image);
+  SDL_Texture* source = entry && entry->target ? entry->texture : internal::BackBuffer();
+  int w = 0, h = 0;
+  SDL_QueryTexture(source, nullptr, nullptr, &w, &h);
+  if (x < 0 || y < 0 || x > w - width || y > h - height) return {};
+  std::vector<unsigned> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, source);
+  const SDL_Rect rect{x, y, width, height};
+  SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
+  SDL_SetRenderTarget(renderer, previous);
+  return pixels;
+}
+
 int SavePngForTesting(const std::string& path, int width, int height,
                       const std::vector<unsigned>& argb) {
   if (width <= 0 || height <= 0 ||

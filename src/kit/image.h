@@ -73,6 +73,10 @@ bool IsBackBufferSelected();
 // Reads one pixel of an off-screen target as 0xAARRGGBB (premultiplied); 0 for a bad handle.
 unsigned ReadDrawTargetPixel(int image, int x, int y);
 
+// Reads a rectangle of an off-screen target, or of the back buffer for any
+// other handle, as rows of 0xAARRGGBB; empty when the rectangle is not inside.
+std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height);
+
 // Writes a PNG from rows of 0xAARRGGBB pixels; returns 0 on success. For test fixtures.
 int SavePngForTesting(const std::string& path, int width, int height,
                       const std::vector<unsigned>& argb);
