@@ -201,8 +201,8 @@ int main(int argc, char** argv) {
     }
   };
 
-  const double cpuBefore = CpuSeconds();
-  const auto loopStarted = std::chrono::steady_clock::now();
+  double cpuBefore = CpuSeconds();
+  auto loopStarted = std::chrono::steady_clock::now();
   long run = 0;
   for (frame = 0; frame < options.frames; ++frame) {
     const FrameInput input = script.At(static_cast<int>(frame));
@@ -211,6 +211,11 @@ int main(int argc, char** argv) {
     kit::InjectJoypad(script.UsesPad(), input.padMask, input.stickX, input.stickY);
     const bool goOn = MainLoopPass(loop);
     run = frame + 1;
+    // Pacing is measured from the end of the first pass, which anchors the schedule.
+    if (frame == 0) {
+      loopStarted = std::chrono::steady_clock::now();
+      cpuBefore = CpuSeconds();
+    }
     if (!goOn) break;
     if (options.every > 0 && run % options.every == 0 && run < options.frames)
       std::printf("%s\n", GameDigest(static_cast<int>(run)).c_str());
@@ -226,7 +231,7 @@ int main(int argc, char** argv) {
   }
   if (options.paced) {
     std::printf("paced: passes=%ld seconds=%.3f passes-per-second=%.2f cpu=%.3fs (%.1f%% of a core)\n",
-                run, seconds, seconds > 0 ? run / seconds : 0.0, cpu,
+                run - 1, seconds, seconds > 0 ? (run - 1) / seconds : 0.0, cpu,
                 seconds > 0 ? 100.0 * cpu / seconds : 0.0);
   }
   const std::string digest = GameDigest(static_cast<int>(run));
