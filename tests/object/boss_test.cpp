@@ -1,11 +1,18 @@
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "kit/window.h"
+#include "kit/image.h"
+#include "gfx/graphics_registry.h"
 #include "object/boss.h"
 #include "object/item.h"
 #include "object/object_list.h"
@@ -292,6 +299,26 @@ TEST_F(BossTest, RammingThePlayerHurtsBoth) {
   boss->OnCollide(*player);
   EXPECT_LT(player->health, 100);
   EXPECT_LT(boss->health, 4000);
+}
+
+TEST_F(BossTest, IsDrawnAsItsPictureCentredOnItself) {
+  const std::string path = testing::TempDir() + "boss_picture_" + std::to_string(::getpid()) + ".png";
+  ASSERT_EQ(kit::SaveSolidPngForTesting(path, 40, 20, 0xFF20C040u), 0);
+  const int picture = kit::LoadImageFile(path);
+  std::remove(path.c_str());
+  ASSERT_GT(picture, 0);
+  GraphicsRegistry::Image("hituzi01") = picture;
+  CBoss boss(300.0, 200.0);
+  kit::SelectBackBuffer();
+  kit::ClearDrawTarget();
+  boss.Draw();
+  const auto rgb = [](int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; };
+  EXPECT_EQ(rgb(300, 200), 0x20C040u);
+  EXPECT_EQ(rgb(281, 191), 0x20C040u);
+  EXPECT_EQ(rgb(318, 208), 0x20C040u);
+  EXPECT_EQ(rgb(277, 200), 0x000000u);
+  EXPECT_EQ(rgb(300, 213), 0x000000u);
+  GraphicsRegistry::Image("hituzi01") = 0;
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "kit/window.h"
+#include "kit/image.h"
 #include "object/enemy.h"
 #include "object/item.h"
 #include "object/object_list.h"
@@ -380,6 +382,19 @@ TEST_F(EnemyTest, WithoutAPlayerItNeitherHomesNorAims) {
   ASSERT_EQ(shots.size(), 1u);
   EXPECT_EQ(shots[0]->vx, 0.0);
   EXPECT_EQ(shots[0]->vy, 0.0);
+}
+
+TEST_F(EnemyTest, IsDrawnAsARedSquareOf32Pixels) {
+  CEnemy enemy(300.5, 200.5);
+  kit::SelectBackBuffer();
+  kit::ClearDrawTarget();
+  enemy.Draw();
+  const auto rgb = [](int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; };
+  EXPECT_EQ(rgb(300, 200), 0xFF3737u);
+  EXPECT_EQ(rgb(285, 185), 0xFF3737u);
+  EXPECT_EQ(rgb(315, 215), 0xFF3737u);
+  EXPECT_EQ(rgb(283, 200), 0x000000u);
+  EXPECT_EQ(rgb(300, 218), 0x000000u);
 }
 
 }  // namespace

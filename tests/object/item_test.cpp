@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "gfx/draw.h"
+#include "kit/window.h"
+#include "kit/image.h"
 #include "kit/clock.h"
 #include "object/enemy.h"
 #include "object/item.h"
@@ -196,6 +199,32 @@ TEST_F(ItemTest, WithoutAPlayerItCoastsToAStop) {
   CItem item(Health, 100.0, 100.0);
   for (int i = 0; i < 1000; ++i) item.Update();
   EXPECT_NEAR(std::hypot(item.vx, item.vy), 0.0, 1e-6);
+}
+
+TEST_F(ItemTest, IsDrawnAsATranslucentSquareInItsTypesColourAndRestoresTheBlend) {
+  const struct {
+    ItemType type;
+    unsigned full;
+  } cases[] = {{Health, 0xFFB4B4u}, {Mana, 0xB4B4FFu}};
+  const auto rgb = [](int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    CItem item(c.type, 200.0, 100.0);
+    kit::SelectBackBuffer();
+    kit::ClearDrawTarget();
+    item.Draw();
+    // 80 of 255 over black.
+    for (int shift : {16, 8, 0}) {
+      const int drawn = static_cast<int>((rgb(200, 100) >> shift) & 255u);
+      const int expected = static_cast<int>(((c.full >> shift) & 255u) * 80 / 255);
+      EXPECT_NEAR(drawn, expected, 2) << "channel " << shift;
+    }
+    EXPECT_EQ(rgb(196, 96), rgb(200, 100));
+    EXPECT_EQ(rgb(205, 100), 0x000000u);
+    // The blend is back to none: the next box is drawn at full strength.
+    DrawBoxInWorld(400.0, 100.0, 404.0, 104.0, kit::MakeColour(255, 180, 180));
+    EXPECT_EQ(rgb(401, 101), 0xFFB4B4u);
+  }
 }
 
 }  // namespace

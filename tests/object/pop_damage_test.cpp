@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
+#include "kit/window.h"
+#include "gfx/draw.h"
 #include "kit/image.h"
 #include "object/enemy.h"
 #include "object/object_list.h"
@@ -218,6 +221,42 @@ TEST_F(PopDamageTest, TheDamageRuleShowsWhatItDealt) {
   ASSERT_EQ(CPopDamage::registry.size(), 1u);
   EXPECT_EQ(CPopDamage::registry[0]->value, first + second);
   EXPECT_EQ(CPopDamage::registry[0]->side, Enemy);
+}
+
+TEST_F(PopDamageTest, DrawsItsNumberAtTheHeldPointInItsColour) {
+  ASSERT_TRUE(LoadFonts());
+  CFaify dragon;
+  dragon.side = Player;
+  dragon.x = 5.0;  // held in to 32.1
+  dragon.y = 300.0;
+  CEnemy enemy(400.0, 300.0);
+  const struct {
+    CChar* hit;
+    int centreX;
+    bool red;
+  } cases[] = {{&dragon, 32, true}, {&enemy, 400, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.centreX);
+    CPopDamage number(*c.hit, 10);
+    kit::SelectBackBuffer();
+    kit::ClearDrawTarget();
+    number.Draw();
+    int coloured = 0, left = 800, right = 0;
+    for (int y = 260; y < 340; ++y) {
+      for (int x = 0; x < 800; ++x) {
+        const unsigned p = kit::ReadBackBufferPixel(x, y);
+        const int r = static_cast<int>((p >> 16) & 255u), g = static_cast<int>((p >> 8) & 255u),
+                  b = static_cast<int>(p & 255u);
+        const bool match = c.red ? (r > 200 && g < 60 && b < 60) : (r > 200 && g > 200 && b < 60);
+        if (!match) continue;
+        ++coloured;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    ASSERT_GT(coloured, 10);
+    EXPECT_NEAR((left + right) / 2.0, c.centreX, 4.0);
+  }
 }
 
 }  // namespace
