@@ -23,7 +23,11 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
   y = hit.y;
   kind = hit.kind;
   side = hit.side;
-  for (CPopDamage* e : registry) {
+  // A defeated character takes no further hits, and its memory may soon hold a
+  // new one: its number stops taking merges, so a stranger's hit never joins it.
+  const bool defeated = hit.health <= 0;
+  for (auto it = registry.begin(); it != registry.end(); ++it) {
+    CPopDamage* e = *it;
     if (e->age <= kMergeAge && e->target == target) {
       // The running number jumps back to the character and starts a fresh life.
       e->x = hit.x;
@@ -32,6 +36,7 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
       e->vy = 0.0;
       e->value += damage;
       e->age = 0;
+      if (defeated) registry.erase(it);
       Banish();
       return;
     }
@@ -39,7 +44,7 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
   lifetime = kLifetime;
   dampX = kDamping;
   dampY = kDamping;
-  registry.push_back(this);
+  if (!defeated) registry.push_back(this);
 }
 
 CPopDamage::~CPopDamage() {

@@ -21,8 +21,9 @@ class CParticle : public CObject {
 
 class CPopDamage : public CParticle {
  public:
-  // Numbers that may still absorb later hits, oldest first. Never destroyed, so
-  // numbers outliving it at program exit can still leave it safely.
+  // Numbers that may still absorb later hits, oldest first; a number leaves it
+  // when destroyed, or at once when its character is defeated. Never destroyed
+  // itself, so numbers outliving it at program exit can still leave it safely.
   static std::vector<CPopDamage*>& registry;
 
   CPopDamage(CChar& target, std::int32_t damage);

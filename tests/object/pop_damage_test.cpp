@@ -213,6 +213,32 @@ TEST_F(PopDamageTest, ExpiredNumbersLeaveTheRegistryAndLaterHitsStartAfresh) {
   EXPECT_EQ(CPopDamage::registry[0]->value, 6);
 }
 
+TEST_F(PopDamageTest, ADefeatedCharactersNumberTakesNoLaterHits) {
+  // Its memory may be reused by a new character: a hit there must not join the old number.
+  const struct {
+    const char* name;
+    bool earlierHit;
+  } cases[] = {{"fatal first hit", false}, {"fatal hit merged in", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjectList::UpdateAll();
+    ObjectList::Clear();
+    CEnemy enemy(100.0, 100.0);
+    if (c.earlierHit) Hit(enemy, 2);
+    enemy.health = 0;
+    Hit(enemy, 3);
+    EXPECT_TRUE(CPopDamage::registry.empty());
+    enemy.health = 30;  // as a new character in the same place in memory would be
+    auto next = Hit(enemy, 4);
+    EXPECT_EQ(next->banish, 0);
+    EXPECT_EQ(next->value, 4);
+    ObjectList::UpdateAll();
+    EXPECT_EQ(ObjectList::Effects().front()->banish, 0);
+    EXPECT_EQ(std::static_pointer_cast<CPopDamage>(ObjectList::Effects().front())->value,
+              c.earlierHit ? 5 : 3);
+  }
+}
+
 TEST_F(PopDamageTest, TheDamageRuleShowsWhatItDealt) {
   CEnemy enemy(250.0, 150.0);
   const std::int32_t first = enemy.Damage(5.0, 0.0, 0.0);
