@@ -17,7 +17,7 @@ work=$(mktemp -d)
 xpid=
 gpid=
 cleanup() {
-  [[ -n "$gpid" ]] && kill "$gpid" 2>/dev/null
+  [[ -n "$gpid" ]] && kill -9 "$gpid" 2>/dev/null
   [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
   rm -rf "$work"
 }
