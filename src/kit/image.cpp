@@ -93,48 +93,54 @@ bool ComposeOnCpu(const ImageEntry& entry, int x, int y) {
   if (!SDL_IntersectRect(&area, &bounds, &clip)) return true;
   const SDL_Rect from{entry.source.x + clip.x - x, entry.source.y + clip.y - y, clip.w, clip.h};
 
-  std::vector<Uint32> layer(static_cast<std::size_t>(clip.w) * clip.h);
+  // Kept between frames: a fresh 2 MB buffer each time costs more than the blending.
+  static std::vector<Uint32> layer, under;
+  if (layer.size() < static_cast<std::size_t>(clip.w) * clip.h) {
+    layer.resize(static_cast<std::size_t>(clip.w) * clip.h);
+  }
   SDL_SetRenderTarget(renderer, entry.texture);
   SDL_RenderReadPixels(renderer, &from, SDL_PIXELFORMAT_ARGB8888, layer.data(), clip.w * 4);
   SDL_SetRenderTarget(renderer, destination);
 
-  // Layers are mostly empty: only the band of rows holding anything is touched.
-  int firstRow = -1, lastRow = -1;
-  for (int row = 0; row < clip.h; ++row) {
-    const Uint32* p = layer.data() + static_cast<std::size_t>(row) * clip.w;
-    if (std::any_of(p, p + clip.w, [](Uint32 v) { return (v >> 24) != 0; })) {
-      if (firstRow < 0) firstRow = row;
-      lastRow = row;
-    }
-  }
-  if (firstRow < 0) return true;
-  const SDL_Rect band{clip.x, clip.y + firstRow, clip.w, lastRow - firstRow + 1};
-  std::vector<Uint32> under(static_cast<std::size_t>(band.w) * band.h);
-  SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, under.data(), band.w * 4);
-
   const int opacity = OpacityNow();
   const int mulR = Scale255(brightR, opacity), mulG = Scale255(brightG, opacity),
             mulB = Scale255(brightB, opacity);
-  for (int row = 0; row < band.h; ++row) {
-    const Uint32* src = layer.data() + static_cast<std::size_t>(row + firstRow) * clip.w;
-    Uint32* dst = under.data() + static_cast<std::size_t>(row) * band.w;
-    for (int col = 0; col < band.w; ++col) {
-      const Uint32 s = src[col];
-      const int sa = Scale255(static_cast<int>(s >> 24), opacity);
-      if (sa == 0 && (s & 0xFFFFFFu) == 0) continue;
-      const Uint32 d = dst[col];
-      const int keep = 255 - sa;
-      auto channel = [&](int shift, int mul) {
-        const int sc = Scale255(static_cast<int>((s >> shift) & 255u), mul);
-        const int dc = Scale255(static_cast<int>((d >> shift) & 255u), keep);
-        return static_cast<Uint32>(std::min(255, sc + dc)) << shift;
-      };
-      const int outA = std::min(255, sa + Scale255(static_cast<int>(d >> 24), keep));
-      dst[col] = (static_cast<Uint32>(outA) << 24) | channel(16, mulR) | channel(8, mulG) |
-                 channel(0, mulB);
+  auto rowHasInk = [&](int row) {
+    const Uint32* p = layer.data() + static_cast<std::size_t>(row) * clip.w;
+    return std::any_of(p, p + clip.w, [](Uint32 v) { return v != 0; });
+  };
+  // Layers are mostly empty: only runs of rows holding anything are touched.
+  for (int firstRow = 0; firstRow < clip.h; ++firstRow) {
+    if (!rowHasInk(firstRow)) continue;
+    int endRow = firstRow + 1;
+    while (endRow < clip.h && rowHasInk(endRow)) ++endRow;
+    const SDL_Rect band{clip.x, clip.y + firstRow, clip.w, endRow - firstRow};
+    if (under.size() < static_cast<std::size_t>(band.w) * band.h) {
+      under.resize(static_cast<std::size_t>(band.w) * band.h);
     }
+    SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, under.data(), band.w * 4);
+    for (int row = 0; row < band.h; ++row) {
+      const Uint32* src = layer.data() + static_cast<std::size_t>(row + firstRow) * clip.w;
+      Uint32* dst = under.data() + static_cast<std::size_t>(row) * band.w;
+      for (int col = 0; col < band.w; ++col) {
+        const Uint32 s = src[col];
+        if (s == 0) continue;
+        const int sa = Scale255(static_cast<int>(s >> 24), opacity);
+        const Uint32 d = dst[col];
+        const int keep = 255 - sa;
+        auto channel = [&](int shift, int mul) {
+          const int sc = Scale255(static_cast<int>((s >> shift) & 255u), mul);
+          const int dc = Scale255(static_cast<int>((d >> shift) & 255u), keep);
+          return static_cast<Uint32>(std::min(255, sc + dc)) << shift;
+        };
+        const int outA = std::min(255, sa + Scale255(static_cast<int>(d >> 24), keep));
+        dst[col] = (static_cast<Uint32>(outA) << 24) | channel(16, mulR) | channel(8, mulG) |
+                   channel(0, mulB);
+      }
+    }
+    SDL_UpdateTexture(destination, &band, under.data(), band.w * 4);
+    firstRow = endRow;
   }
-  SDL_UpdateTexture(destination, &band, under.data(), band.w * 4);
   return true;
 }
 
