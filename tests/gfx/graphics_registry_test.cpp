@@ -1,5 +1,6 @@
 #include "gfx/graphics_registry.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -70,6 +71,21 @@ TEST(FileListTest, DirectoriesTooLongForTheSearchContributeNothing) {
   FileList list;
   EXPECT_EQ(list.Scan(fits, "*.png"), 1);
   EXPECT_EQ(list.Scan(tooLong, "*.png"), 0);
+}
+
+TEST(FileListTest, LinkLoopsEndAtTheLengthLimitAndDanglingLinksCountAsFiles) {
+  picture::ScratchDir scratch;
+  picture::WriteBytes("res/gui/a.png", "x");
+  std::filesystem::create_directory_symlink(".", "res/gui/loop.png");
+  std::filesystem::create_symlink("nowhere", "res/gui/gone.png");
+  FileList list;
+  const int count = list.Scan("./res/gui", "*.png");
+  const std::vector<std::string> paths = All(list);
+  ASSERT_EQ(static_cast<int>(paths.size()), count);
+  EXPECT_EQ(paths.front(), "./res/gui/a.png");
+  EXPECT_NE(std::find(paths.begin(), paths.end(), "./res/gui/gone.png"), paths.end());
+  for (const std::string& path : paths) EXPECT_LE(path.size(), 258u + 6u) << path;
+  EXPECT_GT(count, 2);  // the loop is followed, but only so deep
 }
 
 TEST(SplitStringTest, SplitsAsTheLoadersExpect) {

@@ -139,6 +139,19 @@ TEST_F(StatusDisplayTest, PutsBlendBrightnessAndTargetBack) {
   EXPECT_EQ(Pixel(5, 5), (Rgb{255, 255, 255}));
 }
 
+// Not reachable with the dragon's values, but a zero maximum must not divide
+// by zero: only the centre piece and a stub of the end cap are drawn.
+TEST_F(StatusDisplayTest, ZeroOrNegativeMaximumsDrawNoFilling) {
+  for (auto [health, maxHealth] : {std::pair{5, 0}, std::pair{5, -7}, std::pair{0, 1}}) {
+    Show(health, maxHealth, 5, -3);
+    for (const Rgb& p : picture::Region(0, kRow, 800, 1)) {
+      EXPECT_FALSE(Red(p) || Blue(p)) << health << "/" << maxHealth << " " << p;
+    }
+    EXPECT_TRUE(Grey(Pixel(kX, kRow)));
+    EXPECT_TRUE(picture::IsBlack(Pixel(kX - 40, kRow)));
+  }
+}
+
 TEST_F(StatusDisplayTest, HugeValuesDoNotOverflowTheFillingWidth) {
   Show(2000000000, 2000000000, 2000000000, 2000000000);
   EXPECT_TRUE(Red(Pixel(kX - 100, kRow)));
