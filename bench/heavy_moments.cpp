@@ -37,8 +37,12 @@ void DropEverything() {
 
 // Both showers as the boss releases them: 31 + 41 Health items first, then Mana.
 void ReleaseShowers(const CBoss& boss) {
-  for (int c = 60; c >= 1; --c) ObjectList::Add(std::make_shared<CItem>(c >= 30 ? Health : Mana, boss.x, boss.y));
-  for (int c = 80; c >= 1; --c) ObjectList::Add(std::make_shared<CItem>(c >= 40 ? Health : Mana, boss.x, boss.y));
+  for (int c = 60; c >= 1; --c) {
+    ObjectList::Add(std::make_shared<CItem>(c >= 30 ? Health : Mana, boss.x, boss.y));
+  }
+  for (int c = 80; c >= 1; --c) {
+    ObjectList::Add(std::make_shared<CItem>(c >= 40 ? Health : Mana, boss.x, boss.y));
+  }
 }
 
 void BM_HeavyMoment(benchmark::State& state) {
@@ -88,7 +92,7 @@ void BM_HeavyMoment(benchmark::State& state) {
       const auto t1 = Clock::now();
       ObjectList::CollideAll();
       const auto t2 = Clock::now();
-      for (auto& key : {kit::kKeyZ, kit::kKeyX}) ++InputState.keyCount[key];
+      for (int key : {kit::kKeyZ, kit::kKeyX}) ++InputState.keyCount[key];
 
       if (frame < kWarmUpFrames) continue;
       const double u = std::chrono::duration<double>(t1 - t0).count();
@@ -125,7 +129,12 @@ void BM_HeavyMoment(benchmark::State& state) {
   state.counters["effects_avg"] = effectSum / n;
 }
 
-BENCHMARK(BM_HeavyMoment)->ArgName("phase")->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeavyMoment)
+    ->ArgName("phase")
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

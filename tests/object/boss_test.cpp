@@ -302,7 +302,8 @@ TEST_F(BossTest, RammingThePlayerHurtsBoth) {
 }
 
 TEST_F(BossTest, IsDrawnAsItsPictureCentredOnItself) {
-  const std::string path = testing::TempDir() + "boss_picture_" + std::to_string(::getpid()) + ".png";
+  const std::string path =
+      testing::TempDir() + "boss_picture_" + std::to_string(::getpid()) + ".png";
   ASSERT_EQ(kit::SaveSolidPngForTesting(path, 40, 20, 0xFF20C040u), 0);
   const int picture = kit::LoadImageFile(path);
   std::remove(path.c_str());
