@@ -28,7 +28,7 @@ the game does), frame by frame and as fast as it can, then prints a digest of
 the game's state as its last line:
 
   frame=F scene=S level=L stageTimer=T health=H mana=M x=X y=Y player=P
-  enemies=E boss=B items=I projectiles=J effects=K hash=HHHHHHHHHHHHHHHH
+  enemies=E boss=B bossHealth=BH items=I projectiles=J effects=K hash=HHHHHHHHHHHHHHHH
 
 Options:
   --seed N            seed of the game's random source (default 1)

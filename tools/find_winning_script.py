@@ -1,83 +1,98 @@
 #!/usr/bin/env python3
 """Searches for an input script with which the dragon survives to the boss and
-defeats it, by random search over short movement segments with quillorb-sim.
+defeats it: a random local search over short movement segments, replayed with
+quillorb-sim, that only changes the segments near where the best run so far
+went wrong.
 
 Used to make the boss scenario of the test suite; run from the repository root:
   tools/find_winning_script.py build/plain/quillorb-sim --seed 3 --out tests/scenarios/boss_win.script
 """
 import argparse
+import os
 import random
 import re
 import subprocess
 import sys
+import tempfile
 
 MOVES = ["", "up", "down", "left", "right", "up right", "down right", "up left", "down left"]
-SHOTS = ["z", "z x"]
+SHOTS = ["z", "z", "z x"]
+DIGEST = re.compile(r"frame=(\d+) scene=(\w+) level=(-?\d+) stageTimer=(-?\d+) health=(-?\d+)"
+                    r".* bossHealth=(-?\d+)")
 
 
-def write_script(segments, start, length):
-    lines = ["# start the stage", "0-3: z"]
-    frame = start
-    for move, shot, kind in segments:
+def write_script(segments, length):
+    lines = ["0-3: z"]
+    frame = 4
+    for move, shot in segments:
         keys = " ".join(k for k in (shot, move) if k)
         lines.append(f"{frame}-{frame + length - 1}: {keys}")
         frame += length
     return "\n".join(lines) + "\n"
 
 
-def run(sim, seed, script_text, frames):
-    with open("/tmp/qsearch.script", "w") as f:
-        f.write(script_text)
+def run(sim, workdir, seed, text, frames):
+    path = os.path.join(workdir, "try.script")
+    with open(path, "w") as f:
+        f.write(text)
     out = subprocess.run([sim, "--seed", str(seed), "--frames", str(frames), "--no-draw",
-                          "--script", "/tmp/qsearch.script", "--every", "30"],
+                          "--script", path, "--every", "10"], cwd=workdir,
                          capture_output=True, text=True).stdout.splitlines()
-    states = []
-    for line in out:
-        m = re.search(r"frame=(\d+) scene=(\w+) level=(-?\d+) stageTimer=(-?\d+) health=(-?\d+)", line)
-        if m:
-            states.append(tuple(int(g) if g.lstrip("-").isdigit() else g for g in m.groups()))
-    return states
+    return [m.groups() for m in map(DIGEST.search, out) if m]
 
 
-def score(states):
-    best = 0
-    for frame, scene, level, timer, health in states:
-        if level > 0:
-            return 10 ** 6 - frame
-        if scene == "title" and frame > 10:
-            return best
-        best = max(best, timer + (health if timer >= 2700 else 0))
-    return best
+def evaluate(states):
+    """(score, frame where the run went wrong)."""
+    boss_seen = False
+    progress, last_timer = 0, -1
+    for frame, scene, level, timer, health, boss in states:
+        frame, timer, boss = int(frame), int(timer), int(boss)
+        if int(level) > 0:
+            return 10 ** 7 - frame, frame
+        # A defeat shows as the stage timer starting over (the title lasts one frame
+        # while the shot key is held) or as the dragon's health at or below zero.
+        if timer < last_timer or int(health) <= 0 or (scene == "title" and frame > 10):
+            return progress, frame
+        last_timer = timer
+        if boss > 0:
+            boss_seen = True
+        progress = timer + (10 ** 4 + 4000 - boss if boss_seen else 0)
+    return progress, int(states[-1][0]) if states else 0
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("sim")
     ap.add_argument("--seed", type=int, default=1)
-    ap.add_argument("--segment", type=int, default=30)
-    ap.add_argument("--frames", type=int, default=5000)
-    ap.add_argument("--tries", type=int, default=4000)
+    ap.add_argument("--segment", type=int, default=20)
+    ap.add_argument("--frames", type=int, default=6000)
+    ap.add_argument("--tries", type=int, default=6000)
     ap.add_argument("--out", default="/tmp/win.script")
     args = ap.parse_args()
     rng = random.Random(args.seed)
+    workdir = tempfile.mkdtemp()
+    os.symlink(os.path.abspath("res"), os.path.join(workdir, "res"))
+    os.mkdir(os.path.join(workdir, "save"))
+    sim = os.path.abspath(args.sim)
     nseg = args.frames // args.segment
-    segments = [(rng.choice(MOVES), "z", 0) for _ in range(nseg)]
-    best = score(run(args.sim, args.seed, write_script(segments, 4, args.segment), args.frames))
+    segments = [("", "z")] * nseg
+    best, fail = evaluate(run(sim, workdir, args.seed, write_script(segments, args.segment), args.frames))
     for i in range(args.tries):
         candidate = list(segments)
-        # Mutate around where the run currently fails.
-        for _ in range(rng.randint(1, 4)):
-            k = rng.randrange(nseg)
-            candidate[k] = (rng.choice(MOVES), rng.choice(SHOTS), 0)
-        s = score(run(args.sim, args.seed, write_script(candidate, 4, args.segment), args.frames))
-        if s >= best:
+        frontier = max(0, (fail - 4) // args.segment)
+        lo = max(0, frontier - rng.choice([2, 4, 8, 16]))
+        for _ in range(rng.randint(1, 3)):
+            k = rng.randint(lo, min(nseg - 1, frontier + 1))
+            candidate[k] = (rng.choice(MOVES), rng.choice(SHOTS))
+        s, f = evaluate(run(sim, workdir, args.seed, write_script(candidate, args.segment), args.frames))
+        if s > best or (s == best and f >= fail):
             if s > best:
-                print(f"try {i}: score {s}", flush=True)
-            best, segments = s, candidate
-        if best >= 10 ** 5:
+                print(f"try {i}: score {s} (went wrong at frame {f})", flush=True)
+            best, fail, segments = s, f, candidate
+        if best >= 10 ** 6:
             break
     with open(args.out, "w") as f:
-        f.write(write_script(segments, 4, args.segment))
+        f.write(write_script(segments, args.segment))
     print("best", best, "->", args.out)
 
 

@@ -54,11 +54,15 @@ void HashObject(Hash& h, const CObject& o) {
 
 std::string GameDigest(int framesRun) {
   int players = 0, enemies = 0, bosses = 0, items = 0, projectiles = 0;
+  int bossHealth = 0;
   Hash hash;
   for (const auto& o : ObjectList::Objects()) {
     HashObject(hash, *o);
     if (dynamic_cast<const CFaify*>(o.get())) ++players;
-    else if (dynamic_cast<const CBoss*>(o.get())) ++bosses;
+    else if (const auto* boss = dynamic_cast<const CBoss*>(o.get())) {
+      ++bosses;
+      if (o->banish == 0) bossHealth += boss->health;
+    }
     else if (dynamic_cast<const CEnemy*>(o.get())) ++enemies;
     else if (dynamic_cast<const CItem*>(o.get())) ++items;
     else if (dynamic_cast<const CProjectile*>(o.get())) ++projectiles;
@@ -69,9 +73,10 @@ std::string GameDigest(int framesRun) {
   char line[512];
   std::snprintf(line, sizeof line,
                 "frame=%d scene=%s level=%d stageTimer=%d health=%d mana=%d x=%.3f y=%.3f "
-                "player=%d enemies=%d boss=%d items=%d projectiles=%d effects=%zu hash=%016" PRIx64,
+                "player=%d enemies=%d boss=%d bossHealth=%d items=%d projectiles=%d effects=%zu "
+                "hash=%016" PRIx64,
                 framesRun, g.scene == Stage ? "stage" : "title", g.level, g.stageTimer,
                 p ? p->health : 0, p ? p->mana : 0, p ? p->x : 0.0, p ? p->y : 0.0, players,
-                enemies, bosses, items, projectiles, ObjectList::Effects().size(), hash.value);
+                enemies, bosses, bossHealth, items, projectiles, ObjectList::Effects().size(), hash.value);
   return line;
 }
