@@ -1,0 +1,83 @@
+// The game's inner loop: one update pass plus one collision pass over a crowd
+// of live objects of every kind (the dragon, enemies, both sides' shots and
+// items), scattered over the screen. Headless, seeded, no drawing.
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "app/game_state.h"
+#include "app/input_state.h"
+#include "kit/clock.h"
+#include "object/enemy.h"
+#include "object/item.h"
+#include "object/object_list.h"
+#include "object/player.h"
+#include "object/projectile.h"
+
+namespace {
+
+void DropEverything() {
+  for (int i = 0; i < 10 && !(ObjectList::PendingObjects().empty() &&
+                              ObjectList::PendingEffects().empty());
+       ++i) {
+    ObjectList::UpdateAll();
+    ObjectList::Clear();
+  }
+  ObjectList::Clear();
+}
+
+double Anywhere(int extent) { return kit::RandomInt(extent * 16) / 16.0; }
+
+// A screenful of n live objects: 10% enemies, 55% of the dragon's shots, 20%
+// enemy shots, 15% items, and the dragon itself.
+void Populate(int n) {
+  kit::SeedRandom(20240611u);
+  GameState = GameStateData{};
+  GameState.scene = Stage;
+  InputState = InputStateData{};
+  auto player = std::make_shared<CFaify>();
+  GameState.player = player;
+  ObjectList::Add(player);
+  const CEnemy shooter(0.0, 0.0);
+  for (int i = 1; i < n; ++i) {
+    const double x = Anywhere(800);
+    const double y = Anywhere(600);
+    const int slot = i % 20;
+    if (slot < 2) {
+      ObjectList::Add(std::make_shared<CEnemy>(x, y));
+    } else if (slot < 13) {
+      auto shot = std::make_shared<CProjectile>(*player, x, y);
+      shot->vx = 10.0;
+      ObjectList::Add(shot);
+    } else if (slot < 17) {
+      auto shot = std::make_shared<CProjectile>(shooter, x, y);
+      shot->vx = -4.0;
+      ObjectList::Add(shot);
+    } else {
+      ObjectList::Add(std::make_shared<CItem>(i % 2, x, y));
+    }
+  }
+  ObjectList::UpdateAll();  // admit them; every one has had its first update
+}
+
+void BM_UpdateAndCollide(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    DropEverything();
+    Populate(n);
+    state.ResumeTiming();
+    ObjectList::UpdateAll();
+    ObjectList::CollideAll();
+  }
+  state.counters["objects"] = static_cast<double>(n);
+  state.counters["pairs"] = static_cast<double>(n) * (n - 1) / 2;
+  DropEverything();
+  GameState = GameStateData{};
+}
+
+BENCHMARK(BM_UpdateAndCollide)->Arg(100)->Arg(500)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
