@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -37,6 +39,9 @@ struct FactorCase {
   double damage;
 };
 
+// Names the case in test listings.
+void PrintTo(const FactorCase& c, std::ostream* out) { *out << "level " << c.level; }
+
 class LevelFactors : public CharTest, public ::testing::WithParamInterface<FactorCase> {};
 
 TEST_P(LevelFactors, RaiseTheBaseToTheLevelAndTakeTheReciprocalBelowZero) {
@@ -57,6 +62,9 @@ struct ResetCase {
   std::int32_t base;
   std::int32_t expected;
 };
+
+// Names the case in test listings.
+void PrintTo(const ResetCase& c, std::ostream* out) { *out << "level " << c.level << ", base " << c.base; }
 
 class ResetPoints : public CharTest, public ::testing::WithParamInterface<ResetCase> {};
 
@@ -132,6 +140,9 @@ struct ManaGainCase {
   std::int32_t expected;  // after a hit of exactly 10
 };
 
+// Names the case in test listings.
+void PrintTo(const ManaGainCase& c, std::ostream* out) { *out << "mana " << c.mana << " of " << c.maxMana; }
+
 class PlayerManaGain : public CharTest, public ::testing::WithParamInterface<ManaGainCase> {};
 
 TEST_P(PlayerManaGain, HitsOnThePlayerPayIntoManaUpToTheMaximum) {
@@ -202,6 +213,9 @@ struct SpendCase {
   std::int32_t manaAfter;
   double creditAfter;
 };
+
+// Names the case in test listings.
+void PrintTo(const SpendCase& c, std::ostream* out) { *out << "mana " << c.mana << " + credit " << c.credit << ", cost " << c.cost; }
 
 class SpendMana : public CharTest, public ::testing::WithParamInterface<SpendCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -148,6 +150,9 @@ struct TouchCase {
   double dx, dy, widthA, widthB, heightA, heightB;
   bool touch;
 };
+
+// Names the case in test listings.
+void PrintTo(const TouchCase& c, std::ostream* out) { *out << "apart " << c.dx << ", " << c.dy << "; widths " << c.widthA << ", " << c.widthB; }
 
 class TouchBoundary : public ObjectListTest, public ::testing::WithParamInterface<TouchCase> {};
 

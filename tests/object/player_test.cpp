@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -175,6 +177,9 @@ struct EdgeCase {
   double endX, endY, endVx, endVy;
 };
 
+// Names the case in test listings.
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << "from " << c.x << ", " << c.y << " at " << c.vx << ", " << c.vy; }
+
 class EdgeBounce : public PlayerTest, public ::testing::WithParamInterface<EdgeCase> {};
 
 TEST_P(EdgeBounce, DragonDrivenIntoAnEdgeStopsOnItAndBounces) {
@@ -210,6 +215,9 @@ struct VolleyCase {
   std::int32_t manaAfter;
   double creditAfter;
 };
+
+// Names the case in test listings.
+void PrintTo(const VolleyCase& c, std::ostream* out) { *out << "type " << c.shotType << ", power " << c.power << ", mana " << c.mana << " + " << c.credit; }
 
 class PowerVolleys : public PlayerTest, public ::testing::WithParamInterface<VolleyCase> {};
 
@@ -336,6 +344,9 @@ struct ItemCase {
   std::int32_t health, mana;
   std::int32_t healthAfter, manaAfter;
 };
+
+// Names the case in test listings.
+void PrintTo(const ItemCase& c, std::ostream* out) { *out << "item " << c.itemType << " at level " << c.level; }
 
 class ReceiveItems : public PlayerTest, public ::testing::WithParamInterface<ItemCase> {};
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -105,6 +107,9 @@ struct OvershootCase {
   bool banished;
 };
 
+// Names the case in test listings.
+void PrintTo(const OvershootCase& c, std::ostream* out) { *out << "at " << c.x << ", " << c.y; }
+
 class Overshoot : public ProjectileTest, public ::testing::WithParamInterface<OvershootCase> {};
 
 TEST_P(Overshoot, StraysUpToAHundredPixelsSummedOverBothAxes) {
@@ -167,6 +172,9 @@ struct HitCase {
   std::int32_t otherSide;
   bool hits;
 };
+
+// Names the case in test listings.
+void PrintTo(const HitCase& c, std::ostream* out) { *out << "side " << c.shotSide << " against kind " << c.otherKind << ", side " << c.otherSide; }
 
 class Hits : public ProjectileTest, public ::testing::WithParamInterface<HitCase> {};
 
