@@ -151,7 +151,7 @@ TEST_F(SoundTest, PanVolumeAndFrequencyAreKeptInRange) {
 
 TEST_F(SoundTest, ASoundPlaysToItsEndAndCanBeStartedAgain) {
   ScratchDir dir;
-  WriteFile("blip.wav", MakeWav(44100, 2, 2205));  // 50 ms
+  WriteFile("blip.wav", MakeWav(44100, 2, 13230));  // 0.3 s: still playing when first asked
   const int sound = kit::LoadSoundFile("blip.wav");
   EXPECT_FALSE(kit::IsSoundPlaying(sound));
   ASSERT_EQ(kit::PlaySound(sound), 0);
