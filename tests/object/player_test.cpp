@@ -11,11 +11,16 @@
 
 #include "app/game_state.h"
 #include "app/input_state.h"
+#include "gfx/draw.h"
+#include "gfx/graphics_registry.h"
+#include "kit/image.h"
+#include "kit/window.h"
 #include "kit/clock.h"
 #include "kit/input.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
+#include "support/kit_fixture.h"
 
 namespace {
 
@@ -368,5 +373,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReceiveItems,
                                            ItemCase{Mana, 10, 10, 258, 10, 259},
                                            ItemCase{Health, 10, 200, 10, 203, 10},
                                            ItemCase{7, 0, 50, 50, 50, 50}));
+
+}  // namespace
+
+namespace {
+
+class PlayerDrawTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    // Plain coloured stand-ins for the wing-beat pictures, so the test sees
+    // exactly which one is drawn and where.
+    const struct {
+      const char* name;
+      int red, green, blue;
+    } wings[] = {{"dragon01_fly1", 255, 0, 0}, {"dragon01_fly2", 0, 255, 0}, {"dragon01_fly3", 0, 0, 255}};
+    for (const auto& wing : wings) {
+      const int picture = kit::MakeDrawTarget(64, 32);
+      kit::SelectDrawTarget(picture);
+      kit::DrawBox(0, 0, 64, 32, kit::MakeColour(wing.red, wing.green, wing.blue), true);
+      kit::SelectDrawTarget(0);
+      GraphicsRegistry::Image(wing.name) = picture;
+    }
+  }
+  void TearDown() override {
+    GameState = GameStateData{};
+    ViewOrigin = ViewOriginData{};
+    KitTest::TearDown();
+  }
+  static unsigned Rgb(int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; }
+};
+
+TEST_F(PlayerDrawTest, WingsBeatInFourStepsOfEightFramesCentredOnTheDragon) {
+  CFaify dragon;
+  dragon.x = 200.0;
+  dragon.y = 150.0;
+  const unsigned expected[] = {0xFF0000u, 0x00FF00u, 0x0000FFu, 0x00FF00u, 0xFF0000u};
+  for (int step = 0; step < 5; ++step) {
+    for (int age : {step * 8, step * 8 + 7}) {
+      dragon.age = age;
+      kit::SelectBackBuffer();
+      kit::ClearDrawTarget();
+      dragon.Draw();
+      EXPECT_EQ(Rgb(200, 150), expected[step]) << "age " << age;
+      EXPECT_EQ(Rgb(168, 134), expected[step]) << "top left corner, age " << age;
+      EXPECT_EQ(Rgb(231, 165), expected[step]) << "bottom right corner, age " << age;
+      EXPECT_EQ(Rgb(167, 150), 0u) << "left of the picture, age " << age;
+      EXPECT_EQ(Rgb(232, 150), 0u) << "right of the picture, age " << age;
+      EXPECT_EQ(Rgb(200, 133), 0u) << "above the picture, age " << age;
+    }
+  }
+}
+
+TEST_F(PlayerDrawTest, ViewOriginShiftsTheDragon) {
+  CFaify dragon;
+  dragon.x = 300.0;
+  dragon.y = 200.0;
+  ViewOrigin.x = 100.0;
+  ViewOrigin.y = 50.0;
+  kit::SelectBackBuffer();
+  kit::ClearDrawTarget();
+  dragon.Draw();
+  EXPECT_EQ(Rgb(200, 150), 0xFF0000u);
+  EXPECT_EQ(Rgb(300, 200), 0u);
+}
 
 }  // namespace

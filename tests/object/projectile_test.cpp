@@ -293,3 +293,26 @@ TEST_F(ProjectileDrawTest, EnemyShotGoesToTheLowerLayerOrStraightToTheBackBuffer
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProjectileDrawTest, PlayerShotPictureIsCentredOnTheShot) {
+  const int picture = kit::MakeDrawTarget(10, 6);
+  kit::SelectDrawTarget(picture);
+  kit::DrawBox(0, 0, 10, 6, kit::MakeColour(0, 200, 255), true);
+  kit::SelectDrawTarget(0);
+  const CTarget player(Character, Player);
+  CProjectile shot(player, 300.0, 200.0);
+  shot.image = picture;
+  kit::SelectBackBuffer();
+  kit::ClearDrawTarget();
+  shot.Draw();
+  EXPECT_EQ(Rgb(295, 197), 0x00C8FFu);
+  EXPECT_EQ(Rgb(304, 202), 0x00C8FFu);
+  EXPECT_EQ(Rgb(294, 200), 0u);
+  EXPECT_EQ(Rgb(305, 200), 0u);
+  EXPECT_EQ(Rgb(300, 196), 0u);
+  EXPECT_TRUE(kit::IsBackBufferSelected());
+}
+
+}  // namespace
