@@ -73,7 +73,10 @@ bool LooksLikeStandardMidiFile(const std::string& path) {
 
 void ApplyVolume() {
   const double level = (masterVolume + 127) / 127.0;
-  Mix_VolumeMusic(static_cast<int>(std::lround(level * MIX_MAX_VOLUME)));
+  const int mixerVolume = static_cast<int>(std::lround(level * MIX_MAX_VOLUME));
+  // The game sets the volume every frame; each change is a message to the
+  // synthesiser, so only real changes are passed on.
+  if (Mix_VolumeMusic(-1) != mixerVolume) Mix_VolumeMusic(mixerVolume);
 }
 
 }  // namespace
