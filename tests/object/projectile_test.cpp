@@ -228,6 +228,21 @@ TEST_F(ProjectileTest, FirstOfTwoShotsDefeatsTheFoeAndTheSecondFliesOn) {
   EXPECT_EQ(second->x, 410.0);
 }
 
+TEST_F(ProjectileTest, ShotTouchingTwoFoesHitsOnlyTheFirstPairsFoe) {
+  const CTarget player(Character, Player);
+  auto near = std::make_shared<CFoe>(400.0, 300.0);
+  auto far = std::make_shared<CFoe>(402.0, 300.0);
+  auto shot = std::make_shared<CProjectile>(player, 401.0, 300.0);
+  ObjectList::Add(far);   // earlier in the list, so its pair with the shot comes first
+  ObjectList::Add(near);
+  ObjectList::Add(shot);
+  ObjectList::UpdateAll();
+  ObjectList::CollideAll();
+  EXPECT_LT(far->health, 100);
+  EXPECT_EQ(near->health, 100);
+  EXPECT_NE(shot->banish, 0);
+}
+
 TEST_F(ProjectileTest, EnemyShotHurtsThePlayerWithKnockBackAndDisappears) {
   CTarget enemy(Character, Enemy);
   class CHero : public CChar {
