@@ -17,6 +17,10 @@ import tempfile
 
 MOVES = ["", "up", "down", "left", "right", "up right", "down right", "up left", "down left"]
 SHOTS = ["z", "z", "z x"]
+# Against the boss, stay in its line of fire and spread the power shot.
+BOSS_MOVES = ["", "", "up", "down", "left", "right"]
+BOSS_SHOTS = ["z", "z x", "z x"]
+BOSS_FRAME = 2704
 DIGEST = re.compile(r"frame=(\d+) scene=(\w+) level=(-?\d+) stageTimer=(-?\d+) health=(-?\d+)"
                     r".* bossHealth=(-?\d+)")
 
@@ -68,6 +72,7 @@ def main():
     ap.add_argument("--frames", type=int, default=6000)
     ap.add_argument("--tries", type=int, default=6000)
     ap.add_argument("--out", default="/tmp/win.script")
+    ap.add_argument("--init", help="a script of this tool's to resume from")
     args = ap.parse_args()
     rng = random.Random(args.seed)
     workdir = tempfile.mkdtemp()
@@ -76,6 +81,13 @@ def main():
     sim = os.path.abspath(args.sim)
     nseg = args.frames // args.segment
     segments = [("", "z")] * nseg
+    if args.init:
+        # Resume from an earlier best: its segment rules, in order.
+        rules = [l.split(":", 1)[1].split() for l in open(args.init) if "-" in l.split(":")[0]]
+        for k, keys in enumerate(rules[:nseg]):
+            shot = " ".join(x for x in keys if x in ("z", "x"))
+            move = " ".join(x for x in keys if x not in ("z", "x"))
+            segments[k] = (move, shot)
     best, fail = evaluate(run(sim, workdir, args.seed, write_script(segments, args.segment), args.frames))
     for i in range(args.tries):
         candidate = list(segments)
@@ -83,11 +95,15 @@ def main():
         lo = max(0, frontier - rng.choice([2, 4, 8, 16]))
         for _ in range(rng.randint(1, 3)):
             k = rng.randint(lo, min(nseg - 1, frontier + 1))
-            candidate[k] = (rng.choice(MOVES), rng.choice(SHOTS))
+            late = 4 + k * args.segment >= BOSS_FRAME
+            candidate[k] = (rng.choice(BOSS_MOVES if late else MOVES),
+                            rng.choice(BOSS_SHOTS if late else SHOTS))
         s, f = evaluate(run(sim, workdir, args.seed, write_script(candidate, args.segment), args.frames))
         if s > best or (s == best and f >= fail):
             if s > best:
                 print(f"try {i}: score {s} (went wrong at frame {f})", flush=True)
+                with open(args.out, "w") as out:
+                    out.write(write_script(candidate, args.segment))
             best, fail, segments = s, f, candidate
         if best >= 10 ** 6:
             break
