@@ -35,6 +35,11 @@ done
 Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
 xpid=$!
 export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
+# In the sanitizer build the game still stops on any memory error, but the X
+# client libraries that SDL loads and unloads at run time leave a few blocks
+# the leak checker cannot trace to any code; our own leaks are checked by the
+# headless tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
 for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
 xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
