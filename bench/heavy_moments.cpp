@@ -17,6 +17,7 @@
 #include "object/object_list.h"
 #include "object/player.h"
 #include "object/projectile.h"
+#include "support/object_world.h"
 
 namespace {
 
@@ -24,16 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWarmUpFrames = 60;   // fills the screen with shots before the showers
 constexpr int kMeasuredFrames = 45;  // the showers' flight, until most are picked up
-
-void DropEverything() {
-  for (int i = 0; i < 10 && !(ObjectList::PendingObjects().empty() &&
-                              ObjectList::PendingEffects().empty());
-       ++i) {
-    ObjectList::UpdateAll();
-    ObjectList::Clear();
-  }
-  ObjectList::Clear();
-}
 
 // Both showers as the boss releases them: 31 + 41 Health items first, then Mana.
 void ReleaseShowers(const CBoss& boss) {
@@ -57,7 +48,7 @@ void BM_HeavyMoment(benchmark::State& state) {
   long frames = 0;
 
   for (auto _ : state) {
-    DropEverything();
+    DropAllObjects();
     kit::SeedRandom(20240611u);
     GameState = GameStateData{};
     GameState.scene = Stage;
@@ -116,7 +107,7 @@ void BM_HeavyMoment(benchmark::State& state) {
     }
     state.SetIterationTime(episode);
   }
-  DropEverything();
+  DropAllObjects();
   GameState.player.reset();
 
   const double n = static_cast<double>(std::max(frames, 1L));

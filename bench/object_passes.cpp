@@ -13,18 +13,9 @@
 #include "object/object_list.h"
 #include "object/player.h"
 #include "object/projectile.h"
+#include "support/object_world.h"
 
 namespace {
-
-void DropEverything() {
-  for (int i = 0; i < 10 && !(ObjectList::PendingObjects().empty() &&
-                              ObjectList::PendingEffects().empty());
-       ++i) {
-    ObjectList::UpdateAll();
-    ObjectList::Clear();
-  }
-  ObjectList::Clear();
-}
 
 double Anywhere(int extent) { return kit::RandomInt(extent * 16) / 16.0; }
 
@@ -64,7 +55,7 @@ void BM_UpdateAndCollide(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    DropEverything();
+    DropAllObjects();
     Populate(n);
     state.ResumeTiming();
     ObjectList::UpdateAll();
@@ -72,7 +63,7 @@ void BM_UpdateAndCollide(benchmark::State& state) {
   }
   state.counters["objects"] = static_cast<double>(n);
   state.counters["pairs"] = static_cast<double>(n) * (n - 1) / 2;
-  DropEverything();
+  DropAllObjects();
   GameState = GameStateData{};
 }
 

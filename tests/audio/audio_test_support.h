@@ -16,6 +16,7 @@
 #include "kit/message_box.h"
 #include "kit/sound.h"
 #include "support/kit_fixture.h"
+#include "support/temp_dir.h"
 
 namespace audio_test {
 
@@ -23,29 +24,7 @@ using Bytes = std::string;
 
 // Works in a fresh directory (so ./res/... is whatever the test writes) and
 // removes it afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillorb-audio-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+using ScratchDir = TempWorkDir;
 
 inline void WriteFile(const std::filesystem::path& path, const Bytes& bytes) {
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path());

@@ -11,32 +11,12 @@
 
 #include "kit/image.h"
 #include "kit/window.h"
+#include "support/temp_dir.h"
 
 namespace picture {
 
 // Works in a fresh temporary directory for the life of the object.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device seed;
-    path_ = std::filesystem::temp_directory_path() /
-            ("quillorb-gfx-" + std::to_string(getpid()) + "-" + std::to_string(seed()));
-    std::filesystem::create_directories(path_);
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
+using ScratchDir = TempWorkDir;
 
 inline void MakeParent(const std::string& path) {
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();

@@ -19,6 +19,7 @@
 #include "object/player.h"
 #include "object/projectile.h"
 #include "support/kit_fixture.h"
+#include "support/object_world.h"
 
 namespace {
 
@@ -45,18 +46,9 @@ class BossTest : public KitTest {
     GameState.player = player;
   }
   void TearDown() override {
-    DropQueued();
+    DropAllObjects();
     GameState.player.reset();
     KitTest::TearDown();
-  }
-  static void DropQueued() {
-    for (int i = 0; i < 10 && !(ObjectList::PendingObjects().empty() &&
-                                ObjectList::PendingEffects().empty());
-         ++i) {
-      ObjectList::UpdateAll();
-      ObjectList::Clear();
-    }
-    ObjectList::Clear();
   }
   static void Step(CObject& object) {
     object.Update();
@@ -135,7 +127,7 @@ TEST_F(BossTest, PhaseFollowsHealthThresholdsScaledByTheLevel) {
     CBoss boss = AtPost(1, c.health);
     Step(boss);
     EXPECT_EQ(boss.pattern, c.phase);
-    DropQueued();
+    DropAllObjects();
   }
 }
 
@@ -152,14 +144,14 @@ TEST_F(BossTest, EachItemShowerComesOnceHealthFirst) {
     EXPECT_EQ(item->x, 680.0);
     EXPECT_EQ(item->y, 300.0);
   }
-  DropQueued();
+  DropAllObjects();
   Step(boss);  // still in the phase 2 band
   EXPECT_TRUE(QueuedItemTypes().empty());
 
   boss.health = 1500;
   Step(boss);
   EXPECT_EQ(QueuedItemTypes(), second);
-  DropQueued();
+  DropAllObjects();
   boss.health = 10;
   Step(boss);
   EXPECT_TRUE(QueuedItemTypes().empty());

@@ -14,6 +14,7 @@
 #include "object/player.h"
 #include "object/projectile.h"
 #include "support/kit_fixture.h"
+#include "support/object_world.h"
 
 namespace {
 
@@ -66,13 +67,7 @@ class EnemyTest : public KitTest {
     GameState.player = player;
   }
   void TearDown() override {
-    for (int i = 0; i < 10 && !(ObjectList::PendingObjects().empty() &&
-                                ObjectList::PendingEffects().empty());
-         ++i) {
-      ObjectList::UpdateAll();
-      ObjectList::Clear();
-    }
-    ObjectList::Clear();
+    DropAllObjects();
     GameState.player.reset();
     KitTest::TearDown();
   }

@@ -16,6 +16,8 @@ class TempWorkDir {
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(path_);
   }
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
   ~TempWorkDir() {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);
