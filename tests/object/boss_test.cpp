@@ -34,25 +34,13 @@ std::vector<std::shared_ptr<T>> PendingOf() {
 
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
-class BossTest : public KitTest {
+class BossTest : public ObjectWorldTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    ObjectWorldTest::SetUp();
     GameState.level = 0;
     GameState.stageTimer = 1234;
-    player = std::make_shared<CFaify>();
-    player->x = 100.0;
-    player->y = 300.0;
-    GameState.player = player;
-  }
-  void TearDown() override {
-    DropAllObjects();
-    GameState.player.reset();
-    KitTest::TearDown();
-  }
-  static void Step(CObject& object) {
-    object.Update();
-    ++object.age;
+    PlacePlayer(100.0, 300.0);
   }
   // A boss resting on its post, off the firing schedules unless a test says otherwise.
   static CBoss AtPost(int phase, std::int32_t health, int age = 1) {
@@ -67,7 +55,6 @@ class BossTest : public KitTest {
     for (const auto& item : PendingOf<CItem>()) types.push_back(item->itemType);
     return types;
   }
-  std::shared_ptr<CFaify> player;
 };
 
 TEST_F(BossTest, StartsInPhaseOneWithLevelScaledHealth) {

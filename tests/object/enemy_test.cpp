@@ -56,27 +56,13 @@ class SpyEnemy : public CEnemy {
   HitLog& log;
 };
 
-class EnemyTest : public KitTest {
+class EnemyTest : public ObjectWorldTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    ObjectWorldTest::SetUp();
     GameState.level = 0;
-    player = std::make_shared<CFaify>();
-    player->x = 100.0;
-    player->y = 700.0;
-    GameState.player = player;
+    PlacePlayer(100.0, 700.0);
   }
-  void TearDown() override {
-    DropAllObjects();
-    GameState.player.reset();
-    KitTest::TearDown();
-  }
-  // One update as the object list gives it.
-  static void Step(CObject& object) {
-    object.Update();
-    ++object.age;
-  }
-  std::shared_ptr<CFaify> player;
 };
 
 TEST_F(EnemyTest, HealthAndManaScaleWithTheLevel) {
