@@ -6,7 +6,7 @@
 set -u
 game=$1
 root=$(pwd)
-for tool in Xvfb xdotool xwininfo convert; do
+for tool in Xvfb xdotool xwininfo import /usr/bin/convert; do
   if ! command -v "$tool" >/dev/null; then
     echo "SKIP: $tool is not installed; end-to-end checks need a real X server"
     exit 77
@@ -49,7 +49,7 @@ hold() {  # a key held for a few frames, as a player presses it
 }
 pixel() {  # colour of the window's pixel at x y
   import -window "$wid" "$work/shot.png" 2>/dev/null
-  convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:
+  /usr/bin/convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:
 }
 start_game() {
   (cd "$work/game" && exec "$game") &
