@@ -253,14 +253,15 @@ int JoypadHatAngle(int hat) {
   SDL_Joystick* j = pads.front().joystick;
   if (hat < 0 || hat >= SDL_JoystickNumHats(j)) return -1;
   switch (SDL_JoystickGetHat(j, hat)) {
-    case SDL_HAT_UP: return 0;
+    // Counted like the stick's angle, so the game's direction sectors fit both.
+    case SDL_HAT_RIGHT: return 0;
     case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
+    case SDL_HAT_UP: return 9000;
+    case SDL_HAT_LEFTUP: return 13500;
+    case SDL_HAT_LEFT: return 18000;
     case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
+    case SDL_HAT_DOWN: return 27000;
+    case SDL_HAT_RIGHTDOWN: return 31500;
     default: return -1;
   }
 }
@@ -291,6 +292,40 @@ void InjectJoypad(bool present, std::uint32_t mask, int stickX, int stickY) {
 }
 
 void ClearInjectedJoypad() { injectedPad = InjectedPad{}; }
+
+namespace {
+int virtualIndex = -1;
+SDL_Joystick* virtualHandle = nullptr;
+}  // namespace
+
+bool AttachVirtualJoypadForTesting(int buttons, int axes, int hats) {
+  if (!SDL_WasInit(SDL_INIT_JOYSTICK) || virtualHandle) return false;
+  virtualIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats);
+  if (virtualIndex < 0) return false;
+  virtualHandle = SDL_JoystickOpen(virtualIndex);
+  return virtualHandle != nullptr;
+}
+
+void SetVirtualJoypadButtonForTesting(int button, bool down) {
+  if (virtualHandle) SDL_JoystickSetVirtualButton(virtualHandle, button, down ? 1 : 0);
+}
+
+void SetVirtualJoypadAxisForTesting(int axis, int value) {
+  if (virtualHandle)
+    SDL_JoystickSetVirtualAxis(virtualHandle, axis, static_cast<Sint16>(std::clamp(value, -32768, 32767)));
+}
+
+void SetVirtualJoypadHatForTesting(int hat, int bits) {
+  if (virtualHandle) SDL_JoystickSetVirtualHat(virtualHandle, hat, static_cast<Uint8>(bits));
+}
+
+void DetachVirtualJoypadForTesting() {
+  if (!virtualHandle) return;
+  SDL_JoystickClose(virtualHandle);
+  virtualHandle = nullptr;
+  SDL_JoystickDetachVirtual(virtualIndex);
+  virtualIndex = -1;
+}
 
 bool AnyInput() {
   std::uint8_t keys[256];

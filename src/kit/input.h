@@ -33,7 +33,8 @@ int KeyCodeFromScancode(int scancode);
 int JoypadCount();
 // Joypad 1: bits 0..3 down, left, right, up; bit b >= 4 is button number b - 3.
 std::uint32_t JoypadMask();
-// Angle of the given hat of joypad 1 in hundredths of a degree (0 up, clockwise), or -1.
+// Angle of the given hat of joypad 1 in hundredths of a degree, or -1 when centred or
+// absent. Counted as the stick is: 0 right, 9000 up, 18000 left, 27000 down.
 int JoypadHatAngle(int hat);
 // Left stick of joypad 1, each axis -1000..1000, y growing downward.
 void JoypadStick(int& x, int& y);
@@ -41,6 +42,15 @@ void JoypadStick(int& x, int& y);
 // Scripted runs replace joypad 1 with a mask and stick of their own.
 void InjectJoypad(bool present, std::uint32_t mask, int stickX, int stickY);
 void ClearInjectedJoypad();
+
+// Tests plug in a virtual pad through SDL as a player plugs in a real one; it
+// shows after the next event pump. Values: buttons 0/1, axes -32768..32767,
+// hats as bits 1 up, 2 right, 4 down, 8 left.
+bool AttachVirtualJoypadForTesting(int buttons, int axes, int hats);
+void SetVirtualJoypadButtonForTesting(int button, bool down);
+void SetVirtualJoypadAxisForTesting(int axis, int value);
+void SetVirtualJoypadHatForTesting(int hat, int bits);
+void DetachVirtualJoypadForTesting();
 
 // Any key (but Caps Lock, Kana and Kanji), any pad input, or a mouse button
 // held inside the active window.

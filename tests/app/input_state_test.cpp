@@ -122,3 +122,42 @@ TEST_F(InputTest, AnyInputIgnoresCapsLockKanaAndKanji) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pad plugged in, pressed and pulled out while the game runs, through SDL's
+// own joystick layer.
+TEST_F(InputTest, APadPluggedInWhileRunningIsReadAndItsRemovalIsSafe) {
+  ASSERT_TRUE(kit::AttachVirtualJoypadForTesting(12, 2, 2));
+  kit::PumpEvents();
+  ASSERT_EQ(kit::JoypadCount(), 1);
+
+  kit::SetVirtualJoypadButtonForTesting(2, true);  // button 3: the shot
+  kit::SetVirtualJoypadHatForTesting(0, 4);        // first hat down: the d-pad
+  kit::SetVirtualJoypadHatForTesting(1, 2);        // second hat right
+  kit::SetVirtualJoypadAxisForTesting(0, -32768);  // stick fully left
+  kit::PumpEvents();
+  EXPECT_EQ(kit::JoypadMask(), (1u << 6) | (1u << 0) | (1u << 1));
+  EXPECT_EQ(kit::JoypadHatAngle(1), 0);
+  EXPECT_EQ(kit::JoypadHatAngle(0), 27000);
+  int x = 0, y = 0;
+  kit::JoypadStick(x, y);
+  EXPECT_EQ(x, -1000);
+  EXPECT_EQ(y, 0);
+  EXPECT_TRUE(kit::AnyInput());
+
+  UpdateInput();
+  EXPECT_EQ(InputState.padCount[6], 1);
+  EXPECT_EQ(InputState.padCount[2], 1) << "the second hat pushed right steers right";
+  EXPECT_EQ(InputState.padCount[3], 0);
+  EXPECT_EQ(InputState.useJoypad, 1);
+
+  kit::DetachVirtualJoypadForTesting();
+  kit::PumpEvents();
+  EXPECT_EQ(kit::JoypadCount(), 0);
+  EXPECT_EQ(kit::JoypadMask(), 0u);
+  UpdateInput();
+  EXPECT_EQ(InputState.padCount[6], 1) << "counters freeze without a pad";
+}
+
+}  // namespace
