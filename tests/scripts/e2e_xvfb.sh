@@ -115,4 +115,15 @@ xdotool windowfocus "$wid" 2>/dev/null
 hold Escape
 wait_exit || fail "Escape after the error ended the game with status $?"
 echo "ok missing stage song reported in an 'Error!!' box; the game ran on and quit with status 0"
-echo "2 passed, 0 failed"
+
+# 3. Asked to close as the desktop asks (the quit request a window's close
+#    button also sends): an orderly shutdown that saves the level.
+echo 5 > "$work/game/save/level.dat"
+touch -d '2000-01-01' "$work/game/save/level.dat"
+start_game
+kill -TERM "$gpid"
+wait_exit || fail "closing ended the game with status $?"
+[[ "$(cat "$work/game/save/level.dat")" == "5" && $(stat -c %Y "$work/game/save/level.dat") -gt 1000000000 ]] ||
+  fail "closing did not save the level"
+echo "ok closing the game saved the level with status 0"
+echo "3 passed, 0 failed"
