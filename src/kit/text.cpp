@@ -148,6 +148,22 @@ int DrawText(int x, int y, double scaleX, double scaleY, const std::string& text
   return 0;
 }
 
+bool FontHasGlyphs(int font, const std::string& text) {
+  TTF_Font* ttf = Find(font);
+  if (!ttf) return false;
+  // Decode UTF-8 by hand: SDL_ttf asks for code points one at a time.
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    if (i + length > text.size()) return false;
+    Uint32 code = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (int k = 1; k < length; ++k) code = (code << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    if (!TTF_GlyphIsProvided32(ttf, code)) return false;
+    i += length;
+  }
+  return true;
+}
+
 long TextRasterisations() { return rasterisations; }
 
 void SetTextCacheEnabled(bool enabled) {

@@ -19,6 +19,9 @@ int TextHeightVertical(const std::string& text, int font);
 int DrawText(int x, int y, double scaleX, double scaleY, const std::string& text, int colour,
              int font);
 
+// Whether the font has a glyph of its own for every character of the UTF-8 text.
+bool FontHasGlyphs(int font, const std::string& text);
+
 // Rasterisations done so far (the benchmark compares it with and without the cache).
 long TextRasterisations();
 void SetTextCacheEnabled(bool enabled);

@@ -1,0 +1,98 @@
+// Loads the game's own assets from ./res through the game's own loaders, as
+// start-up does, and checks that everything the game looks up is there.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "audio/midi_device.h"
+#include "audio/music_player.h"
+#include "audio/sound_effects.h"
+#include "gfx/draw.h"
+#include "gfx/graphics_registry.h"
+#include "kit/image.h"
+#include "kit/log.h"
+#include "kit/message_box.h"
+#include "kit/sound.h"
+#include "kit/text.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+class AssetsTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    kit::CaptureLogForTesting(true);
+    kit::SetErrorBoxSinkForTesting(
+        [this](const std::string&, const std::string& text) { boxes.push_back(text); });
+  }
+  void TearDown() override {
+    kit::SetErrorBoxSinkForTesting(nullptr);
+    kit::CaptureLogForTesting(false);
+    KitTest::TearDown();
+  }
+  std::vector<std::string> boxes;
+};
+
+TEST_F(AssetsTest, EveryImageTheGameLooksUpIsLoadedAtLeastAtItsSize) {
+  GraphicsRegistry::LoadImages();
+  GraphicsRegistry::LoadBackgrounds();
+  GraphicsRegistry::CutSheets();
+  struct Sheet {
+    const char* name;
+    int width, height;
+  };
+  for (const Sheet& s : {Sheet{"gauge", 96, 64}, Sheet{"dragon01", 192, 32},
+                         Sheet{"bullet01", 64, 32}}) {
+    int w = 0, h = 0;
+    ASSERT_EQ(kit::GetImageSize(GraphicsRegistry::Image(s.name), w, h), 0) << s.name;
+    EXPECT_GE(w, s.width) << s.name;
+    EXPECT_GE(h, s.height) << s.name;
+  }
+  for (const char* cell :
+       {"gauge_out_end", "gauge_out_mid", "gauge_out_rot", "gauge_val_end", "gauge_val_mid",
+        "dragon01_fly1", "dragon01_fly2", "dragon01_fly3", "bullet_lazer01", "bullet_normal01",
+        "bullet_normal02", "hituzi01"}) {
+    EXPECT_GT(GraphicsRegistry::Image(cell), 0) << cell;
+  }
+  for (const char* layer : {"cloud01", "surface01"}) {
+    EXPECT_GT(GraphicsRegistry::Background(layer), 0) << layer;
+  }
+}
+
+TEST_F(AssetsTest, TheFontHasEveryCharacterTheGameDraws) {
+  ASSERT_TRUE(LoadFonts());
+  const int font = FontTable::Font(0);
+  ASSERT_GT(font, 0);
+  for (int index = 0; index < 4; ++index) EXPECT_GT(FontTable::Font(index), 0) << index;
+  for (const char* text :
+       {"Quillorb", "Press 'Z'!!", "Level -0123456789", "Z : Shot", "Z+X : Power Shot (Use Mana)",
+        "C : Change Shot Type", "ショット", "ブレス", "ビーム", "Health : 100 / 100",
+        "100 : Mana", "AA"}) {
+    EXPECT_TRUE(kit::FontHasGlyphs(font, text)) << text;
+  }
+  EXPECT_FALSE(kit::FontHasGlyphs(font, "漢")) << "the font is cut to what the game draws";
+  EXPECT_TRUE(kit::CapturedLog().empty());
+}
+
+TEST_F(AssetsTest, SoundsAndBothSongsLoadAndPlayByName) {
+  kit::OpenAudioDevice();
+  ASSERT_EQ(MidiDevice::Instance().OpenDevice(), 0);
+  MusicPlayer::LoadBgmList();
+  MusicPlayer::LoadMeList();
+  SoundEffects::Load();
+  EXPECT_TRUE(kit::CapturedLog().empty()) << kit::CapturedLog().front();
+  EXPECT_TRUE(MusicPlayer::PlayByName("green01"));
+  EXPECT_TRUE(MusicPlayer::PlayByName("boss01"));
+  MusicPlayer::Stop();
+  EXPECT_TRUE(boxes.empty());
+  for (const char* name : {"damage_mid", "ballhit", "charbanish"}) {
+    SoundEffects::Play(name, 400.0, 300.0, 1.0, 1.0, 0.0);
+  }
+  SoundEffects::Update();
+  EXPECT_TRUE(kit::CapturedLog().empty());
+  MidiDevice::Release();
+}
+
+}  // namespace
