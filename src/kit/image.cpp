@@ -445,16 +445,10 @@ bool IsBackBufferSelected() {
 }
 
 unsigned ReadDrawTargetPixel(int image, int x, int y) {
-  SDL_Renderer* renderer = internal::Renderer();
   const ImageEntry* entry = Find(image);
-  if (!renderer || !entry || !entry->target) return 0;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, entry->texture);
-  const SDL_Rect rect{x, y, 1, 1};
-  Uint32 pixel = 0;
-  SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-  SDL_SetRenderTarget(renderer, previous);
-  return pixel;
+  if (!entry || !entry->target) return 0;
+  const std::vector<unsigned> pixel = ReadPixels(image, x, y, 1, 1);
+  return pixel.empty() ? 0 : pixel[0];
 }
 
 std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height) {
@@ -474,7 +468,7 @@ std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height)
   return pixels;
 }
 
-int SavePngForTesting(const std::string& path, int width, int height,
+int SavePixelsPng(const std::string& path, int width, int height,
                       const std::vector<unsigned>& argb) {
   if (width <= 0 || height <= 0 ||
       argb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
@@ -495,7 +489,7 @@ int SavePngForTesting(const std::string& path, int width, int height,
 
 int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb) {
   if (width <= 0 || height <= 0) return -1;
-  return SavePngForTesting(
+  return SavePixelsPng(
       path, width, height,
       std::vector<unsigned>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), argb));
 }

@@ -77,8 +77,8 @@ unsigned ReadDrawTargetPixel(int image, int x, int y);
 // other handle, as rows of 0xAARRGGBB; empty when the rectangle is not inside.
 std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height);
 
-// Writes a PNG from rows of 0xAARRGGBB pixels; returns 0 on success. For test fixtures.
-int SavePngForTesting(const std::string& path, int width, int height,
+// Writes a PNG from rows of 0xAARRGGBB pixels; returns 0 on success (snapshots, fixtures).
+int SavePixelsPng(const std::string& path, int width, int height,
                       const std::vector<unsigned>& argb);
 int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb);
 

@@ -3,10 +3,11 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
+#include "kit/image.h"
 #include "kit/internal.h"
 
 namespace kit {
@@ -190,35 +191,16 @@ void PresentBackBuffer() {
 }
 
 unsigned ReadBackBufferPixel(int x, int y) {
-  if (!renderer) return 0;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, backBuffer);
-  SDL_Rect rect{x, y, 1, 1};
-  Uint32 pixel = 0;
-  SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-  SDL_SetRenderTarget(renderer, previous);
-  return pixel;
+  const std::vector<unsigned> pixel = ReadPixels(0, x, y, 1, 1);
+  return pixel.empty() ? 0 : pixel[0];
 }
 
 int SaveBackBufferPng(const std::string& path) {
-  if (!renderer) return -1;
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormat(0, screenWidth, screenHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!surface) return -1;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, backBuffer);
-  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
-                       surface->pitch);
-  SDL_SetRenderTarget(renderer, previous);
+  std::vector<unsigned> pixels = ReadPixels(0, 0, 0, screenWidth, screenHeight);
+  if (pixels.empty()) return -1;
   // The back buffer's alpha is meaningless; a snapshot is opaque.
-  SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-  for (int y = 0; y < screenHeight; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < screenWidth; ++x) row[x] |= 0xFF000000u;
-  }
-  const int result = IMG_SavePNG(surface, path.c_str());
-  SDL_FreeSurface(surface);
-  return result == 0 ? 0 : -1;
+  for (unsigned& pixel : pixels) pixel |= 0xFF000000u;
+  return SavePixelsPng(path, screenWidth, screenHeight, pixels);
 }
 
 }  // namespace kit

@@ -9,6 +9,7 @@
 #include "gfx/graphics_registry.h"
 #include "kit/clock.h"
 #include "kit/image.h"
+#include "object/helpers.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr std::int32_t kHealthBase = 4000;
 constexpr double kPostX = 680.0;  // fixed, whatever the screen size
 constexpr double kPostY = 300.0;
-constexpr int kRandomMax = 268435455;  // 2^28 - 1
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -82,8 +82,8 @@ void CBoss::Attack() {
           const double t = RandomRange(0.0, 1.0);
           const double a = s * 42.0 * t;
           const Vector2 u = Rotate(Normalize({TargetX() - x, TargetY() - y}), a);
-          const int r = kit::RandomInt(kRandomMax);
-          const double speed = 36.0 + 4.0 * r / static_cast<double>(kRandomMax);
+          const int r = kit::RandomInt(kRandomSteps);
+          const double speed = 36.0 + 4.0 * r / static_cast<double>(kRandomSteps);
           Fire(u.x * speed + vx, u.y * speed + vy, 1, 0.05, 40, 10.0, 2);
         }
       }

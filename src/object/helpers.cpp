@@ -6,10 +6,6 @@
 
 #include "kit/clock.h"
 
-namespace {
-constexpr int kRandomSteps = 268435455;  // 0x0FFFFFFF
-}
-
 double RandomRange(double lo, double hi) {
   if (lo > hi) std::swap(lo, hi);
   const int number = kit::RandomInt(kRandomSteps);

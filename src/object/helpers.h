@@ -7,6 +7,9 @@ struct Vector2 {
   double y = 0.0;
 };
 
+// The largest random integer the game draws for its fractions (2^28 - 1).
+inline constexpr int kRandomSteps = 268435455;
+
 // A uniform double between the bounds (both included); swapped bounds are put in order.
 double RandomRange(double lo, double hi);
 // One draw of the kit's random integer over 0..268435455, scaled to 0..1.

@@ -12,7 +12,6 @@
 #include "object/player.h"
 
 namespace {
-constexpr int kRandomMax = 268435455;  // 2^28 - 1
 constexpr double kHomingTopSpeed = 20.0;
 constexpr double kHomingShare = 20.0;
 constexpr int kOpacity = 80;
@@ -25,10 +24,10 @@ CItem::CItem(std::int32_t itemType, double x, double y)
   width = 8.0;
   height = 8.0;
   // Items released together fly apart in all directions before turning home.
-  const int r1 = kit::RandomInt(kRandomMax);
-  const int r2 = kit::RandomInt(kRandomMax);
+  const int r1 = kit::RandomInt(kRandomSteps);
+  const int r2 = kit::RandomInt(kRandomSteps);
   const double angle = r1 * 360.0 / 268435456.0;
-  const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kRandomMax);
+  const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kRandomSteps);
   const double radians = angle * std::numbers::pi / 180.0;
   vx = speed * std::cos(radians);
   vy = speed * std::sin(radians);

@@ -37,7 +37,7 @@ inline void WriteSolidPng(const std::string& path, int width, int height,
 inline void WritePng(const std::string& path, int width, int height,
                      const std::vector<unsigned>& argb) {
   MakeParent(path);
-  kit::SavePngForTesting(path, width, height, argb);
+  kit::SavePixelsPng(path, width, height, argb);
 }
 
 struct Rgb {
