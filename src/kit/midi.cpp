@@ -2,17 +2,23 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "kit/internal.h"
+#include "kit/midi_file.h"
+#include "kit/midi_sequencer.h"
 #include "kit/sound.h"
 
 namespace kit {
@@ -20,71 +26,151 @@ namespace {
 
 // Debian's timgm6mb-soundfont: small, General MIDI complete, and free.
 const std::string kGeneralMidiFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// The synthesiser's gain at full level: the level our songs were balanced at.
+constexpr float kFullGain = 1.2f;
+constexpr int kBlockFrames = 1024;
+
+// The one synthesiser, holding the sound font; made at the first registration.
+class FluidSynth final : public MidiSequencer::Synth {
+ public:
+  ~FluidSynth() override {
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
+  }
+
+  bool Load(const std::string& font, int rate) {
+    settings_ = new_fluid_settings();
+    if (!settings_) return false;
+    fluid_settings_setnum(settings_, "synth.sample-rate", rate);
+    synth_ = new_fluid_synth(settings_);
+    if (!synth_ || fluid_synth_sfload(synth_, font.c_str(), 1) == FLUID_FAILED) return false;
+    // Headroom: the song is mixed well below its level and the limiter after
+    // the mix brings it back, so music and effects together never clip.
+    fluid_synth_set_gain(synth_, kFullGain * internal::kMixHeadroom);
+    font_ = font;
+    return true;
+  }
+  const std::string& font() const { return font_; }
+
+  void Message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+    const int channel = status & 0x0F;
+    switch (status & 0xF0) {
+      case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
+      case 0x90: fluid_synth_noteon(synth_, channel, data1, data2); break;  // velocity 0: off
+      case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
+      case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;
+      case 0xC0: fluid_synth_program_change(synth_, channel, data1); break;
+      case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
+      case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
+      default: break;
+    }
+  }
+  void Reset() override { fluid_synth_system_reset(synth_); }
+  void NotesOff() override { fluid_synth_all_notes_off(synth_, -1); }
+  void Render(float* left, float* right, int frames) override {
+    fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
+  }
+
+ private:
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  std::string font_;
+};
 
 bool deviceOpen = false;
 std::string soundFont = kGeneralMidiFont;
-std::map<int, Mix_Music*> songs;
+std::map<int, std::shared_ptr<const SequencedSong>> songs;
 int playingId = -1;
-int masterVolume = 0;
+std::atomic<int> masterVolume{0};
 int startCount = 0;
+std::unique_ptr<FluidSynth> synth;
 
-bool FileExists(const std::string& path) {
+// Shared with the audio thread. Every holder of the lock does a bounded amount
+// of work: the hook renders one buffer, the controls only change state.
+std::mutex playerLock;
+MidiSequencer sequencer;
+float lastLevel = -1.0f;  // the level the previous buffer ended at, audio thread only
+std::array<float, kBlockFrames> leftBlock, rightBlock;
+
+float LevelOf(int volume) { return static_cast<float>(volume + 127) / 127.0f; }
+
+// The mixer's music hook: the song playing, at the master volume, as signed
+// 16-bit stereo. A volume change glides across the buffer instead of stepping.
+void RenderMusic(void*, Uint8* stream, int length) {
+  auto* out = reinterpret_cast<std::int16_t*>(stream);
+  const int frames = length / 4;
+  std::lock_guard<std::mutex> hold(playerLock);
+  const float level = LevelOf(masterVolume.load(std::memory_order_relaxed));
+  if (lastLevel < 0.0f) lastLevel = level;
+  const float step = (level - lastLevel) / static_cast<float>(std::max(frames, 1));
+  for (int done = 0; done < frames;) {
+    const int count = std::min(frames - done, kBlockFrames);
+    sequencer.Render(*synth, leftBlock.data(), rightBlock.data(), count);
+    for (int i = 0; i < count; ++i) {
+      lastLevel += step;
+      for (float sample : {leftBlock[i], rightBlock[i]}) {
+        const float scaled = std::clamp(sample * lastLevel * 32768.0f, -32768.0f, 32767.0f);
+        *out++ = static_cast<std::int16_t>(std::lrint(scaled));
+      }
+    }
+    done += count;
+  }
+  lastLevel = level;
+}
+
+bool RegularFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
 }
 
-std::uint32_t ReadBe32(const unsigned char* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
-// A Standard MIDI File: an "MThd" header of at least 6 bytes, then chunks that
-// all lie inside the file, at least one of them a track. FluidSynth only reads
-// the tracks when the song starts, so a truncated file is caught here or not at all.
-bool LooksLikeStandardMidiFile(const std::string& path) {
-  if (!FileExists(path)) return false;
+// The song's messages on the device's frames, or nothing when it is not a
+// whole, playable Standard MIDI File.
+std::shared_ptr<const SequencedSong> ReadSong(const std::string& path) {
+  if (!RegularFile(path)) return nullptr;
+  std::error_code error;
+  const auto size = std::filesystem::file_size(path, error);
+  if (error || size > kMaxMidiFileSize) return nullptr;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
   std::ifstream file(path, std::ios::binary);
-  if (!file) return false;
-  file.seekg(0, std::ios::end);
-  const auto size = static_cast<std::uint64_t>(file.tellg());
-  file.seekg(0);
-  std::array<unsigned char, 14> header{};
-  if (size < header.size() || !file.read(reinterpret_cast<char*>(header.data()), header.size())) {
-    return false;
+  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
+    return nullptr;
   }
-  if (std::memcmp(header.data(), "MThd", 4) != 0) return false;
-  const std::uint32_t headerLength = ReadBe32(header.data() + 4);
-  if (headerLength < 6) return false;
-  const int format = (header[8] << 8) | header[9];
-  if (format > 2) return false;
-  std::uint64_t pos = 8 + static_cast<std::uint64_t>(headerLength);
-  int tracks = 0;
-  while (pos < size) {
-    std::array<unsigned char, 8> chunk{};
-    if (pos + 8 > size) return false;
-    file.seekg(static_cast<std::streamoff>(pos));
-    if (!file.read(reinterpret_cast<char*>(chunk.data()), chunk.size())) return false;
-    const std::uint64_t length = ReadBe32(chunk.data() + 4);
-    if (pos + 8 + length > size) return false;
-    if (std::memcmp(chunk.data(), "MTrk", 4) == 0) ++tracks;
-    pos += 8 + length;
-  }
-  return tracks > 0;
+  const auto song = ParseMidiFile(bytes.data(), bytes.size());
+  if (!song) return nullptr;
+  return std::make_shared<const SequencedSong>(SequenceSong(*song, internal::kAudioRate));
 }
 
-void ApplyVolume() {
-  const double level = (masterVolume + 127) / 127.0;
-  const int mixerVolume = static_cast<int>(std::lround(level * MIX_MAX_VOLUME));
-  // The game sets the volume every frame; each change is a message to the
-  // synthesiser, so only real changes are passed on.
-  if (Mix_VolumeMusic(-1) != mixerVolume) Mix_VolumeMusic(mixerVolume);
+void ReleaseSynth() {
+  if (!synth) return;
+  Mix_HookMusic(nullptr, nullptr);  // returns once the hook is no longer running
+  synth.reset();
+}
+
+// The synthesiser with our sound font, loaded once; false when the font cannot be read.
+bool EnsureSynth() {
+  if (synth && synth->font() == soundFont) return true;
+  ReleaseSynth();
+  auto made = std::make_unique<FluidSynth>();
+  if (!made->Load(soundFont, internal::kAudioRate)) return false;
+  {
+    std::lock_guard<std::mutex> hold(playerLock);
+    sequencer.Stop();
+    lastLevel = -1.0f;
+  }
+  synth = std::move(made);
+  Mix_HookMusic(RenderMusic, nullptr);
+  return true;
 }
 
 }  // namespace
 
 namespace internal {
 void ReleaseMidiSongs() {
-  if (!songs.empty() || playingId != -1) Mix_HaltMusic();
-  for (auto& [id, music] : songs) Mix_FreeMusic(music);
+  ReleaseSynth();
+  {
+    std::lock_guard<std::mutex> hold(playerLock);
+    sequencer.Stop();
+  }
   songs.clear();
   playingId = -1;
 }
@@ -103,46 +189,54 @@ void CloseMidiDevice() {
 
 int RegisterMidiFile(const std::string& path, int id) {
   if (!deviceOpen || !IsAudioOpen()) return 1;
-  if (!FileExists(soundFont)) return 2;
-  if (!LooksLikeStandardMidiFile(path)) return 3;
-  Mix_SetSoundFonts(soundFont.c_str());
-  Mix_Music* music = Mix_LoadMUS(path.c_str());
-  if (!music) return 4;
-  if (Mix_GetMusicType(music) != MUS_MID) {
-    Mix_FreeMusic(music);
-    return 5;
-  }
-  auto it = songs.find(id);
-  if (it != songs.end()) {
-    if (playingId == id) StopMidi();
-    Mix_FreeMusic(it->second);
-    it->second = music;
-  } else {
-    songs.emplace(id, music);
-  }
+  if (!RegularFile(soundFont)) return 2;
+  auto song = ReadSong(path);
+  if (!song) return 3;
+  if (!EnsureSynth()) return 4;
+  if (playingId == id) StopMidi();
+  songs[id] = std::move(song);
   return 0;
 }
 
 void PlayMidi(int id) {
   auto it = songs.find(id);
-  if (it == songs.end()) return;
-  ApplyVolume();
-  if (Mix_PlayMusic(it->second, -1) != 0) return;
+  if (it == songs.end() || !synth) return;
+  {
+    std::lock_guard<std::mutex> hold(playerLock);
+    sequencer.Start(it->second);
+  }
   playingId = id;
   ++startCount;
 }
 
 void StopMidi() {
-  if (IsAudioOpen()) Mix_HaltMusic();
+  {
+    std::lock_guard<std::mutex> hold(playerLock);
+    sequencer.Stop();
+  }
   playingId = -1;
 }
 
-void SetMidiMasterVolume(int volume) {
-  masterVolume = std::clamp(volume, -127, 0);
-  if (IsAudioOpen()) ApplyVolume();
+void PauseMidi() {
+  std::lock_guard<std::mutex> hold(playerLock);
+  sequencer.Pause();
 }
 
-int MidiMasterVolume() { return masterVolume; }
+void ResumeMidi() {
+  std::lock_guard<std::mutex> hold(playerLock);
+  sequencer.Resume();
+}
+
+bool IsMidiPaused() {
+  std::lock_guard<std::mutex> hold(playerLock);
+  return sequencer.Paused();
+}
+
+void SetMidiMasterVolume(int volume) {
+  masterVolume.store(std::clamp(volume, -127, 0), std::memory_order_relaxed);
+}
+
+int MidiMasterVolume() { return masterVolume.load(std::memory_order_relaxed); }
 int PlayingMidiId() { return playingId; }
 
 const std::string& SoundFontPath() { return soundFont; }
@@ -150,5 +244,18 @@ void SetSoundFontPathForTesting(const std::string& path) {
   soundFont = path.empty() ? kGeneralMidiFont : path;
 }
 int MidiStartCountForTesting() { return startCount; }
+
+std::int64_t MidiPositionForTesting() {
+  std::lock_guard<std::mutex> hold(playerLock);
+  return sequencer.Position();
+}
+
+void RenderMidiForTesting(std::int16_t* out, int frames) {
+  if (!synth) {
+    std::fill(out, out + 2 * frames, std::int16_t{0});
+    return;
+  }
+  RenderMusic(nullptr, reinterpret_cast<Uint8*>(out), frames * 4);
+}
 
 }  // namespace kit

@@ -1,6 +1,10 @@
 #pragma once
 // The MIDI device: Standard MIDI Files registered under ids, played looping
-// through FluidSynth with the General MIDI sound font.
+// through one FluidSynth synthesiser with the General MIDI sound font. Songs
+// are read and checked whole when registered; the audio thread plays them with
+// a bounded amount of work per buffer, and no call here waits on it for longer
+// than one buffer's rendering.
+#include <cstdint>
 #include <string>
 
 namespace kit {
@@ -11,13 +15,20 @@ int OpenMidiDevice();
 // Stops the music and forgets every song. May be called more than once.
 void CloseMidiDevice();
 // Registers a Standard MIDI File under id, replacing an earlier song of that id.
-// Returns 0, or non-zero when the device is closed, the sound font is missing,
-// or the file is missing, truncated or not a Standard MIDI File.
+// Returns 0, or non-zero when the device is closed, the sound font is missing
+// or unreadable, or the file is missing or not a whole, playable Standard MIDI
+// File (see ParseMidiFile).
 int RegisterMidiFile(const std::string& path, int id);
 // Plays the song registered under id from its beginning, looping. An id
 // without a song does nothing.
 void PlayMidi(int id);
+// Stops the song, paused or not.
 void StopMidi();
+// The song holds its place, silent, until resumed; then it goes on from there.
+// Starting a song plays it unpaused. Neither does anything without a song.
+void PauseMidi();
+void ResumeMidi();
+bool IsMidiPaused();
 // -127 is silence, 0 full level, linear in between; clamped to that range.
 void SetMidiMasterVolume(int volume);
 int MidiMasterVolume();
@@ -30,5 +41,10 @@ const std::string& SoundFontPath();
 void SetSoundFontPathForTesting(const std::string& path);
 // How many times a song was started from its beginning.
 int MidiStartCountForTesting();
+// How far the song playing has got, in frames at the device's rate.
+std::int64_t MidiPositionForTesting();
+// Renders the music's next frames (signed 16-bit stereo) as the audio thread
+// would, so tests can drive the player without waiting for the device.
+void RenderMidiForTesting(std::int16_t* out, int frames);
 
 }  // namespace kit

@@ -2,10 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,15 +17,19 @@
 #include <vector>
 
 #include "kit/internal.h"
+#include "kit/sound_limiter.h"
 
 namespace kit {
 namespace {
 
-constexpr int kDeviceRate = 44100;
+constexpr int kDeviceRate = internal::kAudioRate;
 constexpr int kDeviceChannels = 2;
 constexpr int kBytesPerFrame = 2 * kDeviceChannels;  // signed 16-bit stereo
 constexpr int kBufferFrames = 1024;                  // about 23 ms
 constexpr int kFirstChannels = 16;
+// The limiter after the mix lets through up to -0.5 dBFS and recovers over 80 ms.
+constexpr float kCeiling = 0.944f;
+constexpr float kReleaseSeconds = 0.08f;
 
 // Decoded samples in the device's format at the sound's natural pitch,
 // shared by a loaded sound and all its copies.
@@ -53,6 +59,47 @@ int creationMode = 0;
 int nextHandle = 1;
 int alarmHandle = -1;
 std::map<int, std::unique_ptr<Sound>> sounds;
+SoundLimiter limiter(1.0f / internal::kMixHeadroom, kCeiling, kReleaseSeconds, kDeviceRate);
+bool toldSilent = false;
+
+// Runs on the audio thread after everything has been mixed.
+void LimitMix(void*, Uint8* stream, int length) {
+  limiter.Process(reinterpret_cast<std::int16_t*>(stream), length / kBytesPerFrame);
+}
+
+// Every loaded sound keeps the mix's headroom in its own samples, so its
+// volume keeps the mixer's full 0..128 steps.
+void LeaveHeadroom(Mix_Chunk& chunk) {
+  auto* samples = reinterpret_cast<std::int16_t*>(chunk.abuf);
+  for (std::size_t i = 0; i < chunk.alen / 2; ++i) {
+    samples[i] = static_cast<std::int16_t>(std::lrint(samples[i] * internal::kMixHeadroom));
+  }
+}
+
+// ALSA's library writes every failed probe of a sound card to stderr through
+// its own error handler: eight lines on a machine without one, though we go on
+// silent and say so ourselves. SDL loads ALSA at run time, so its handler is
+// silenced the same way, only while the device is being opened.
+class QuietAlsa {
+ public:
+  QuietAlsa() : library_(dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
+    if (library_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (setHandler_) setHandler_(&Ignore);
+  }
+  ~QuietAlsa() {
+    if (setHandler_) setHandler_(nullptr);  // ALSA's own handler again
+    if (library_) dlclose(library_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  static void Ignore(const char*, int, const char*, int, const char*, ...) {}
+  void* library_;
+  SetHandler setHandler_ = nullptr;
+};
 
 Sound* Find(int handle) {
   auto it = sounds.find(handle);
@@ -178,10 +225,6 @@ void StopSound() { CloseAudioDevice(); }
 
 int OpenAudioDevice() {
   if (audioOpen) return 0;
-  // Only FluidSynth plays our MIDI songs; the other backends would need
-  // configuration files this machine may not have, and would sound different.
-  SDL_SetHint("SDL_MIXER_DISABLE_TIMIDITY", "1");
-  SDL_SetHint("SDL_MIXER_DISABLE_NATIVEMIDI", "1");
   auto open = [] {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystemStarted = true;
@@ -193,7 +236,11 @@ int OpenAudioDevice() {
     subsystemStarted = false;
     return false;
   };
-  bool opened = open();
+  bool opened = false;
+  {
+    QuietAlsa quiet;
+    opened = open();
+  }
   if (!opened) {
     // No sound card (a server, a container): play into nothing rather than fail.
     // Override: the environment variable of the same name would win over a plain hint.
@@ -201,12 +248,18 @@ int OpenAudioDevice() {
     opened = open();
     silent = opened;
     fellBack = true;
+    if (opened && !toldSilent) {
+      std::fputs("no audio device: running silent\n", stderr);
+      toldSilent = true;
+    }
   }
   if (!opened) return -1;
   const char* driver = SDL_GetCurrentAudioDriver();
   if (driver && std::strcmp(driver, "dummy") == 0) silent = true;
-  Mix_Init(MIX_INIT_OGG | MIX_INIT_MID);
+  Mix_Init(MIX_INIT_OGG);
   Mix_AllocateChannels(kFirstChannels);
+  limiter = SoundLimiter(1.0f / internal::kMixHeadroom, kCeiling, kReleaseSeconds, kDeviceRate);
+  Mix_SetPostMix(LimitMix, nullptr);
   audioOpen = true;
   return 0;
 }
@@ -217,6 +270,7 @@ void CloseAudioDevice() {
     Mix_HaltChannel(-1);
     internal::ReleaseMidiSongs();
     FreeAllSounds();
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
     Mix_Quit();
   }
@@ -243,6 +297,7 @@ int LoadSoundFile(const std::string& path, int /*buffers*/) {
     Mix_FreeChunk(chunk);
     return -1;
   }
+  LeaveHeadroom(*chunk);
   auto sound = std::make_unique<Sound>();
   sound->samples = std::make_shared<Samples>();
   sound->samples->chunk = chunk;

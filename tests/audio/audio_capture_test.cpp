@@ -163,4 +163,32 @@ TEST_F(AudioCaptureTest, StageMusicIsHeardAndHitsLeanTowardTheirSide) {
   EXPECT_GT(music.rightRms, 330);
 }
 
+TEST_F(AudioCaptureTest, APileOfLoudSoundsOnTheBossSongNeverReachesFullScale) {
+  // Eight full-scale tones at the top volume, all at once, over the loudest song.
+  const fs::path tonePath = scratch.path() / "loud.wav";
+  audio_test::WriteFile(tonePath, audio_test::MakeWav(44100, 1, 44100, 330.0, 1.0));
+  const int tone = kit::LoadSoundFile(tonePath.string());
+  ASSERT_NE(tone, -1);
+  Frames(10);
+  const std::size_t start = Written();
+  ASSERT_TRUE(MusicPlayer::PlayByName("boss01"));
+  for (int copy = 0; copy < 8; ++copy) {
+    const int handle = kit::DuplicateSound(tone);
+    kit::SetSoundVolume(handle, 255);
+    kit::PlaySound(handle);
+  }
+  Frames(60);
+  MusicPlayer::Stop();
+  const std::size_t end = Written();
+  kit::CloseAudioDevice();
+
+  std::ifstream file(raw, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                std::istreambuf_iterator<char>());
+  const Levels pile = Measure(bytes, start, end);
+  std::cout << "loud pile: " << pile << "\n";
+  EXPECT_LT(std::max(pile.leftPeak, pile.rightPeak), 32767);
+  EXPECT_GT(std::min(pile.leftPeak, pile.rightPeak), 25000);  // loud, not muted
+}
+
 }  // namespace

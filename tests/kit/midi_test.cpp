@@ -1,5 +1,10 @@
 #include "kit/midi.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -70,6 +75,18 @@ TEST_F(MidiTest, FilesThatAreNotWholeStandardMidiFilesAreRefused) {
   EXPECT_EQ(kit::PlayingMidiId(), -1);
 }
 
+TEST_F(MidiTest, SongsWithBytesAfterTheLastChunkRegisterAndPlay) {
+  ScratchDir dir;
+  const std::vector<std::string> tails = {std::string(2, '\0'), "\r\n", "MTrk\xFF\xFF\xFF\xFF!"};
+  for (std::size_t i = 0; i < tails.size(); ++i) {
+    const std::string name = "tail" + std::to_string(i) + ".mid";
+    WriteFile(name, MakeMidi() + tails[i]);
+    EXPECT_EQ(kit::RegisterMidiFile(name, 1), 0) << name;
+  }
+  kit::PlayMidi(1);
+  EXPECT_EQ(kit::PlayingMidiId(), 1);
+}
+
 TEST_F(MidiTest, WithoutTheSoundFontNothingRegisters) {
   ScratchDir dir;
   WriteFile("song.mid", MakeMidi());
@@ -103,6 +120,42 @@ TEST_F(MidiTest, ClosingTwiceIsHarmlessAndForgetsTheSongs) {
   EXPECT_NE(kit::RegisterMidiFile("song.mid", 1), 0);
   kit::PlayMidi(1);
   EXPECT_EQ(kit::PlayingMidiId(), -1);
+}
+
+TEST_F(MidiTest, APausedSongHoldsItsPlaceAndStopEndsIt) {
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi(40));
+  ASSERT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
+  kit::PlayMidi(1);
+  std::vector<std::int16_t> block(2 * 4410);
+  auto loudest = [&] {
+    int peak = 0;
+    for (std::int16_t s : block) peak = std::max(peak, std::abs(int{s}));
+    return peak;
+  };
+  kit::RenderMidiForTesting(block.data(), 4410);
+  EXPECT_GT(loudest(), 0);
+  kit::PauseMidi();
+  EXPECT_TRUE(kit::IsMidiPaused());
+  const auto held = kit::MidiPositionForTesting();
+  SDL_Delay(50);  // the device keeps asking for sound meanwhile
+  kit::RenderMidiForTesting(block.data(), 4410);
+  EXPECT_EQ(loudest(), 0);
+  EXPECT_EQ(kit::MidiPositionForTesting(), held);
+  EXPECT_EQ(kit::PlayingMidiId(), 1);
+  kit::ResumeMidi();
+  kit::RenderMidiForTesting(block.data(), 4410);
+  EXPECT_GT(loudest(), 0);
+  EXPECT_GE(kit::MidiPositionForTesting(), held + 4410);
+  EXPECT_EQ(kit::MidiStartCountForTesting(), 1);  // resumed, not started again
+
+  kit::PauseMidi();
+  kit::StopMidi();
+  EXPECT_EQ(kit::PlayingMidiId(), -1);
+  EXPECT_FALSE(kit::IsMidiPaused());
+  kit::ResumeMidi();
+  kit::RenderMidiForTesting(block.data(), 4410);
+  EXPECT_EQ(loudest(), 0);
 }
 
 TEST_F(MidiTest, MasterVolumeIsClampedToSilenceAndFullLevel) {

@@ -41,6 +41,22 @@ TEST(SoundDeviceTest, WithoutAnyDeviceFallsBackToSilence) {
   kit::PlaySoundFileToEnd("beep.wav");  // returns at once: nobody could hear it
 }
 
+// Without a sound card the player is told once, in one line, and the sound
+// library's own complaints stay out of stderr.
+TEST(SoundDeviceTest, WithoutASoundCardOneLineSaysSoAndNothingElse) {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  audio_test::KitSession kit;
+  ASSERT_TRUE(kit.started());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kit::OpenAudioDevice(), 0);
+  const bool silent = kit::IsAudioSilent();
+  kit::CloseAudioDevice();
+  EXPECT_EQ(kit::OpenAudioDevice(), 0);  // a second fallback is not told again
+  const std::string said = testing::internal::GetCapturedStderr();
+  if (!silent) GTEST_SKIP() << "this machine has a sound card";
+  EXPECT_EQ(said, "no audio device: running silent\n");
+}
+
 TEST(SoundDeviceTest, WithoutOpeningTheDeviceNothingLoadsAndNothingBreaks) {
   audio_test::KitSession kit;
   ASSERT_TRUE(kit.started());
