@@ -46,15 +46,22 @@ report() {  # name, raw file
 import math, struct, sys
 name, path = sys.argv[1], sys.argv[2]
 data = open(path, 'rb').read()
-data = data[44100 * 4:]  # skip the title and the first stage second
-n = len(data) // 2
-samples = struct.unpack('<%dh' % n, data[:n * 2])
-peak = max((abs(s) for s in samples), default=0)
-full = sum(1 for s in samples if s >= 32767 or s <= -32767)
-rms = math.sqrt(sum(s * s for s in samples) / max(n, 1))
+samples = struct.unpack('<%dh' % (len(data) // 2), data[:len(data) // 2 * 2])
+# Songs alone: the 15 s from the song's first sound, so runs compare the same
+# stretch of music. The mix: everything after the first second.
+if name == 'mix':
+    start, end = 2 * 44100, len(samples)
+else:
+    start = next((i for i, s in enumerate(samples) if s != 0), len(samples)) & ~1
+    end = start + 2 * 44100 * 15
+window = samples[start:end]
+n = max(len(window), 1)
+peak = max((abs(s) for s in window), default=0)
+full = sum(1 for s in window if s >= 32767 or s <= -32767)
+rms = math.sqrt(sum(s * s for s in window) / n)
 db = lambda v: 20 * math.log10(v / 32768) if v > 0 else float('-inf')
 print('%-6s seconds=%.1f peak=%d (%.2f dBFS) full-scale=%d rms=%.1f (%.2f dBFS)'
-      % (name, n / 2 / 44100, peak, db(peak), full, rms, db(rms)))
+      % (name, len(window) / 2 / 44100, peak, db(peak), full, rms, db(rms)))
 EOF
   if command -v sox > /dev/null; then
     sox -t raw -r 44100 -e signed -b 16 -c 2 "$2" -n stat 2>&1 | grep -E 'Maximum amplitude|Minimum amplitude|RMS +amplitude' | sed 's/^/       sox: /'

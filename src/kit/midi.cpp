@@ -157,6 +157,7 @@ bool EnsureSynth() {
     sequencer.Stop();
     lastLevel = -1.0f;
   }
+  playingId = -1;
   synth = std::move(made);
   Mix_HookMusic(RenderMusic, nullptr);
   return true;

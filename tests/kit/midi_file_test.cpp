@@ -34,7 +34,7 @@ Bytes Chunk(const char* id, const Bytes& body) {
 Bytes Track(const Bytes& events) { return Chunk("MTrk", events + Bytes("\x00\xFF\x2F\x00", 4)); }
 
 const Bytes kNotes("\x00\x90\x3C\x64" "\x60\x80\x3C\x00" "\x00\x90\x3E\x64" "\x60\x80\x3E\x00", 16);
-const Bytes kNotesRunning("\x00\x90\x3C\x64" "\x60\x3C\x00" "\x00\x3E\x64" "\x60\x3E\x00", 14);
+const Bytes kNotesRunning("\x00\x90\x3C\x64" "\x60\x3C\x00" "\x00\x3E\x64" "\x60\x3E\x00", 13);
 // 120 beats a minute, then twice as fast from the first beat on.
 const Bytes kTempoTrack("\x00\xFF\x51\x03\x07\xA1\x20" "\x60\xFF\x51\x03\x03\xD0\x90", 14);
 

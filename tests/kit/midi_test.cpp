@@ -127,6 +127,7 @@ TEST_F(MidiTest, APausedSongHoldsItsPlaceAndStopEndsIt) {
   WriteFile("song.mid", MakeMidi(40));
   ASSERT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
   kit::PlayMidi(1);
+  const int starts = kit::MidiStartCountForTesting();
   std::vector<std::int16_t> block(2 * 4410);
   auto loudest = [&] {
     int peak = 0;
@@ -147,7 +148,7 @@ TEST_F(MidiTest, APausedSongHoldsItsPlaceAndStopEndsIt) {
   kit::RenderMidiForTesting(block.data(), 4410);
   EXPECT_GT(loudest(), 0);
   EXPECT_GE(kit::MidiPositionForTesting(), held + 4410);
-  EXPECT_EQ(kit::MidiStartCountForTesting(), 1);  // resumed, not started again
+  EXPECT_EQ(kit::MidiStartCountForTesting(), starts);  // resumed, not started again
 
   kit::PauseMidi();
   kit::StopMidi();
