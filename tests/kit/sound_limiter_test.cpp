@@ -38,7 +38,10 @@ TEST(SoundLimiterTest, QuietSoundsComeBackAtTheirOwnLevel) {
   auto samples = Mix(4410, 1, 0.5, 0.25f);  // one sound at -6 dBFS
   const auto before = samples;
   limiter.Process(samples.data(), 4410);
-  for (std::size_t i = 0; i < samples.size(); ++i) ASSERT_EQ(samples[i], before[i] * 4) << i;
+  // Held back by the lookahead, otherwise only made up.
+  const std::size_t delay = 2 * kit::SoundLimiter::delayFrames();
+  for (std::size_t i = 0; i < delay; ++i) ASSERT_EQ(samples[i], 0) << i;
+  for (std::size_t i = delay; i < samples.size(); ++i) ASSERT_EQ(samples[i], before[i - delay] * 4) << i;
   EXPECT_EQ(limiter.gain(), 1.0f);
 }
 
