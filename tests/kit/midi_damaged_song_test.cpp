@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/audio_test_support.h"
 #include "kit/midi.h"
@@ -74,10 +75,10 @@ Bytes Track(const Bytes& events) {
   return out + events + Bytes("\x00\xFF\x2F\x00", 4);
 }
 
-// The stage song with about one bit in 1,600 flipped, from a seed.
-Bytes FlipBits(Bytes bytes, unsigned seed) {
+// A song with about one bit in `rarity` flipped, from a seed.
+Bytes FlipBits(Bytes bytes, unsigned seed, int rarity = 1600) {
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> oneIn(0, 1599);
+  std::uniform_int_distribution<int> oneIn(0, rarity - 1);
   for (char& byte : bytes) {
     for (int bit = 0; bit < 8; ++bit) {
       if (oneIn(random) == 0) byte = static_cast<char>(byte ^ (1 << bit));
@@ -100,14 +101,17 @@ class MidiDamagedSongTest : public audio_test::AudioTest {
     audio_test::WriteFile(name, bytes);
     audio_test::WriteFile("hit.wav", audio_test::MakeWav(44100, 1, 4410));
     const int hit = kit::LoadSoundFile("hit.wav");
+    const int id = ++lastId;
     Watchdog watchdog(name, std::chrono::seconds(10));
-    if (kit::RegisterMidiFile(name, 1) != 0) {
-      kit::PlayMidi(1);
+    if (kit::RegisterMidiFile(name, id) != 0) {
+      kit::PlayMidi(id);
       EXPECT_EQ(kit::PlayingMidiId(), -1) << name;
       return;
     }
-    kit::PlayMidi(1);
-    EXPECT_EQ(kit::PlayingMidiId(), 1) << name;
+    kit::PlayMidi(id);
+    EXPECT_EQ(kit::PlayingMidiId(), id) << name;
+    std::vector<std::int16_t> second(2 * 44100);  // and a second of it rendered here
+    kit::RenderMidiForTesting(second.data(), 44100);
     for (int frame = 0; frame < 15; ++frame) {  // a quarter of a second of game frames
       kit::PlaySound(hit);
       kit::SetSoundPan(hit, frame * 500);
@@ -119,6 +123,7 @@ class MidiDamagedSongTest : public audio_test::AudioTest {
   }
 
   audio_test::ScratchDir dir;
+  int lastId = 0;
 };
 
 TEST_F(MidiDamagedSongTest, ASongWithOneEmptyTrackIsRefused) {
@@ -139,6 +144,26 @@ TEST_F(MidiDamagedSongTest, TheBossSongWithFlippedBitsNeverHoldsTheGameUp) {
   const Bytes boss = ReadAll(source);
   for (unsigned seed = 1; seed <= 8; ++seed) {
     PlayAlongside("boss_flipped_" + std::to_string(seed) + ".mid", FlipBits(boss, seed));
+  }
+  // Lighter damage, about eight bits, leaves some songs that still read and play.
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    PlayAlongside("boss_grazed_" + std::to_string(seed) + ".mid", FlipBits(boss, seed, 20000));
+  }
+}
+
+TEST_F(MidiDamagedSongTest, OddButReadableSongsPlayWithoutHoldingTheGameUp) {
+  const Bytes note("\x00\x90\x3C\x64", 4);
+  Bytes crowd;  // 5,000 notes at once in a song one tick long
+  for (int i = 0; i < 5000; ++i) crowd += Bytes{'\x00', '\x90', static_cast<char>(i % 128), '\x40'};
+  crowd += Bytes("\x01\x80\x3C\x00", 4);
+  const Bytes hours = note + Bytes("\x81\x80\x80\x00\x80\x3C\x00", 7);  // 2^21 ticks: three hours
+  const Bytes fast = Bytes("\x00\xFF\x51\x03\x00\x00\x01", 7) + note +
+                     Bytes("\x60\x80\x3C\x00", 4);  // a microsecond a beat
+  PlayAlongside("crowd.mid", Header(1) + Track(crowd));
+  PlayAlongside("hours.mid", Header(1) + Track(hours));
+  PlayAlongside("fast.mid", Header(1) + Track(fast));
+  for (const char* name : {"crowd.mid", "hours.mid", "fast.mid"}) {
+    EXPECT_EQ(kit::RegisterMidiFile(name, 100), 0) << name;
   }
 }
 
