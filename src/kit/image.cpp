@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -12,6 +11,7 @@
 
 #include "kit/image_internal.h"
 #include "kit/internal.h"
+#include "kit/regular_file.h"
 
 namespace kit {
 namespace {
@@ -157,13 +157,11 @@ void CopyEx(const ImageEntry& entry, const SDL_Rect& source, const SDL_FRect& de
 }
 
 // Rejects PNGs whose header announces a picture too large to be one of ours,
-// before the decoder allocates for it.
-bool PngHeaderAcceptable(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
+// before the decoder allocates for it. Leaves the stream at its start.
+bool PngHeaderAcceptable(SDL_RWops* stream) {
   unsigned char header[24] = {};
-  const std::size_t got = std::fread(header, 1, sizeof header, file);
-  std::fclose(file);
+  const std::size_t got = SDL_RWread(stream, header, 1, sizeof header);
+  if (SDL_RWseek(stream, 0, RW_SEEK_SET) != 0) return false;
   static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (got < sizeof header || !std::equal(kSignature, kSignature + 8, header)) return false;
   auto be32 = [&](int at) {
@@ -225,9 +223,14 @@ void PrepareStraightTexture(SDL_Texture* texture, bool transparent, int colour) 
 
 int LoadImageFile(const std::string& path) {
   SDL_Renderer* renderer = internal::Renderer();
-  if (!renderer || !PngHeaderAcceptable(path)) return -1;
-  SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
+  if (!renderer) return -1;
+  // Plain files only: a pipe or a device in res/ must not hold up the game.
+  SDL_RWops* stream = internal::OpenRegularFileStream(path);
   if (!stream) return -1;
+  if (!PngHeaderAcceptable(stream)) {
+    SDL_RWclose(stream);
+    return -1;
+  }
   SDL_Surface* surface = IMG_LoadTyped_RW(stream, 1, "PNG");
   if (!surface) return -1;
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);

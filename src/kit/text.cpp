@@ -9,6 +9,7 @@
 
 #include "kit/image_internal.h"
 #include "kit/internal.h"
+#include "kit/regular_file.h"
 
 namespace kit {
 namespace {
@@ -106,7 +107,10 @@ void StopText() {
 
 int CreateFontFromFile(const std::string& path, int pixelSize) {
   if (!TTF_WasInit() || pixelSize <= 0) return -1;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), pixelSize);
+  // Plain files only: a pipe or a device in res/ must not hold up the game.
+  SDL_RWops* stream = internal::OpenRegularFileStream(path);
+  if (!stream) return -1;
+  TTF_Font* font = TTF_OpenFontRW(stream, 1, pixelSize);
   if (!font) return -1;
   fonts.push_back(font);
   return static_cast<int>(fonts.size()) - 1;

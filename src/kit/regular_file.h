@@ -1,0 +1,22 @@
+#pragma once
+// Opening asset and save files for reading. Only plain files qualify: a pipe
+// would wait for a writer that never comes, a device may never end, and a
+// directory is no file. The file is opened without blocking and only then
+// examined, so nothing can swap the file between the check and the read.
+#include <string>
+
+struct SDL_RWops;
+
+namespace kit {
+
+// A descriptor open for reading on the plain file at the path (links are
+// followed), or -1 for a missing file or anything but a plain file. The caller
+// closes it.
+int OpenRegularFile(const std::string& path);
+
+namespace internal {
+// The same file as an SDL stream that closes itself, or nullptr.
+SDL_RWops* OpenRegularFileStream(const std::string& path);
+}  // namespace internal
+
+}  // namespace kit
