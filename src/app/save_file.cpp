@@ -1,22 +1,25 @@
 #include "app/save_file.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/game_state.h"
+#include "kit/regular_file.h"
 
 namespace {
 
 constexpr const char* kSaveDir = "./save";
 constexpr const char* kSavePath = "./save/level.dat";
-constexpr const char* kTempPath = "./save/level.dat.tmp";
-// Only the start of the first line matters; a huge or binary file is never read whole.
-constexpr std::size_t kMaxLineBytes = 4096;
+// Links followed at most, as the system itself allows.
+constexpr int kMaxLinkHops = 40;
 bool savingEnabled = true;
 
 bool WriteAll(int fd, const std::string& data) {
@@ -30,6 +33,28 @@ bool WriteAll(int fd, const std::string& data) {
     done += static_cast<std::size_t>(n);
   }
   return true;
+}
+
+// The file a save path really names: a link is followed hop by hop, so the
+// link itself stays and its target is what gets replaced. Empty for a chain
+// of links that does not end.
+std::string FollowLinks(std::string path) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::error_code error;
+    std::filesystem::path next = std::filesystem::read_symlink(path, error);
+    if (error) return {};
+    if (next.is_relative()) next = std::filesystem::path(path).parent_path() / next;
+    path = next.string();
+  }
+  return {};
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0644 & ~mask;
 }
 
 }  // namespace
@@ -51,33 +76,57 @@ bool ParseInt(const std::string& text, int& value) {
   return true;
 }
 
+bool LevelFromSaveBytes(std::string_view bytes, int& level) {
+  const std::size_t lineEnd = std::min(bytes.find('\n'), kMaxSaveLineBytes);
+  return ParseInt(std::string(bytes.substr(0, lineEnd)), level);
+}
+
 void LoadLevel() {
-  std::FILE* file = std::fopen(kSavePath, "rb");
-  if (!file) return;
-  std::string line;
-  int c;
-  while (line.size() < kMaxLineBytes && (c = std::fgetc(file)) != EOF && c != '\n')
-    line.push_back(static_cast<char>(c));
-  const bool readFailed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readFailed) return;
+  // A pipe, a device or a folder in the save's place reads as no save at all.
+  const int fd = kit::OpenRegularFile(kSavePath);
+  if (fd < 0) return;
+  std::string start;
+  char buffer[512];
+  while (start.size() < kMaxSaveLineBytes && start.find('\n') == std::string::npos) {
+    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, kMaxSaveLineBytes - start.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return;
+    }
+    if (n == 0) break;
+    start.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(fd);
   int level = 0;
-  if (ParseInt(line, level)) GameState.level = level;
+  if (LevelFromSaveBytes(start, level)) GameState.level = level;
 }
 
 void SetSavingEnabled(bool enabled) { savingEnabled = enabled; }
 
-// The file is replaced atomically: written beside it, flushed to disk, then
-// renamed over it, so a crash or a full disk never leaves a broken save.
+// The file is replaced atomically: written to a fresh temporary file beside
+// it, flushed to disk, then renamed over it, so a crash or a full disk never
+// leaves a broken save. Every failure keeps the old file and removes the
+// temporary one; the game goes on either way.
 void SaveLevel() {
   if (!savingEnabled) return;
+  // Past a file-size limit a write must fail like any other, not end the game.
+  std::signal(SIGXFSZ, SIG_IGN);
   mkdir(kSaveDir, 0755);  // a missing folder would silently lose the level
-  const int fd = open(kTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  const bool ok = WriteAll(fd, std::to_string(GameState.level) + "\n") && fsync(fd) == 0;
-  if (close(fd) != 0 || !ok) {
-    unlink(kTempPath);
+  const std::string target = FollowLinks(kSavePath);
+  if (target.empty()) return;
+  mode_t mode = NewFileMode();
+  struct stat info {};
+  if (stat(target.c_str(), &info) == 0) {
+    if (!S_ISREG(info.st_mode)) return;  // a pipe, a device or a folder is never replaced
+    mode = info.st_mode & 0777;
+  } else if (errno != ENOENT) {
     return;
   }
-  if (std::rename(kTempPath, kSavePath) != 0) unlink(kTempPath);
+  std::string temp = target + ".XXXXXX";
+  const int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return;
+  const bool ok = fchmod(fd, mode) == 0 &&
+                  WriteAll(fd, std::to_string(GameState.level) + "\n") && fsync(fd) == 0;
+  if (close(fd) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
 }

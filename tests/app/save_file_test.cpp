@@ -2,13 +2,19 @@
 #include <fstream>
 #include <string>
 
+#include <functional>
+#include <set>
+
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/game_state.h"
 #include "app/save_file.h"
 #include "support/temp_dir.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -22,6 +28,31 @@ std::string ReadFile(const fs::path& path) {
 void WriteFile(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
+}
+
+// The names in a folder, so a test can see that no temporary file was left behind.
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+// Runs the steps in a child process (limits set there stay there) and gives
+// its exit status, or -signal when a signal ended it.
+int RunInChild(const std::function<void()>& steps) {
+  const pid_t child = fork();
+  if (child == 0) {
+    steps();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+void LimitInChild(int resource, rlim_t value) {
+  const rlimit limit{value, value};
+  if (setrlimit(resource, &limit) != 0) _exit(90);
 }
 
 TEST(ParseIntTest, ReadsTheLeadingIntegerLikeFormattedInput) {
@@ -111,19 +142,124 @@ TEST_F(SaveFileTest, SaveCreatesAMissingSaveFolder) {
   EXPECT_EQ(ReadFile("save/level.dat"), "6\n");
 }
 
-TEST_F(SaveFileTest, AFailedWriteLeavesThePreviousFileIntact) {
-  GameState.level = 2;
-  SaveLevel();
-  if (geteuid() == 0) {
-    // Root writes through permissions; a directory in the temporary file's place fails instead.
-    fs::create_directory("save/level.dat.tmp");
-  } else {
-    chmod("save", 0555);
+TEST_F(SaveFileTest, AFailedWriteLeavesThePreviousFileIntactAndNoTemporaryBehind) {
+  // Each failure in a child process, which must end normally: the game runs on.
+  const struct {
+    const char* what;
+    std::function<void()> limit;
+  } cases[] = {
+      {"read-only folder", [] {}},
+      // Writing past the limit raises SIGXFSZ, which would kill the game.
+      {"file size limit", [] { LimitInChild(RLIMIT_FSIZE, 0); }},
+      {"no descriptors left", [] { LimitInChild(RLIMIT_NOFILE, 3); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool readOnly = std::string(c.what) == "read-only folder";
+    if (readOnly && geteuid() == 0) continue;  // root writes through permissions
+    GameState.level = 2;
+    SaveLevel();
+    if (readOnly) chmod("save", 0555);
+    const int status = RunInChild([&] {
+      c.limit();
+      GameState.level = 9;
+      SaveLevel();
+      SaveLevel();
+      _exit(GameState.level == 9 ? 0 : 1);
+    });
+    chmod("save", 0755);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadFile("save/level.dat"), "2\n");
+    EXPECT_EQ(Names("save"), std::set<std::string>{"level.dat"});
   }
-  GameState.level = 9;
+}
+
+TEST_F(SaveFileTest, ASpecialFileInPlaceOfTheSaveReadsAsLevelZeroAndIsLeftAlone) {
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    fs::file_type type;
+  } cases[] = {
+      {"pipe", [] { ASSERT_EQ(mkfifo("save/level.dat", 0644), 0); }, fs::file_type::fifo},
+      {"link to a pipe",
+       [] {
+         ASSERT_EQ(mkfifo("save/real", 0644), 0);
+         fs::create_symlink("real", "save/level.dat");
+       },
+       fs::file_type::fifo},
+      {"directory", [] { fs::create_directory("save/level.dat"); }, fs::file_type::directory},
+      {"link to /dev/zero", [] { fs::create_symlink("/dev/zero", "save/level.dat"); },
+       fs::file_type::character},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all("save");
+    fs::create_directory("save");
+    c.make();
+    const std::set<std::string> before = Names("save");
+    const Watchdog watchdog(10, c.what);
+    GameState.level = 0;
+    LoadLevel();
+    EXPECT_EQ(GameState.level, 0);
+    GameState.level = 5;
+    SaveLevel();
+    EXPECT_EQ(fs::status("save/level.dat").type(), c.type) << "only a plain file is replaced";
+    EXPECT_EQ(Names("save"), before);
+  }
+}
+
+TEST_F(SaveFileTest, ALinkedSaveHasItsTargetReplacedAndStaysALink) {
+  fs::create_directories("elsewhere/deeper");
+  const struct {
+    const char* what;
+    std::function<void()> link;
+    const char* target;
+  } cases[] = {
+      {"relative link", [] { fs::create_symlink("../elsewhere/level.dat", "save/level.dat"); },
+       "elsewhere/level.dat"},
+      {"link to a link",
+       [] {
+         fs::create_symlink("deeper/final.dat", "elsewhere/hop");
+         fs::create_symlink(fs::absolute("elsewhere/hop"), "save/level.dat");
+       },
+       "elsewhere/deeper/final.dat"},
+      {"link to a file not made yet",
+       [] { fs::create_symlink("../elsewhere/new.dat", "save/level.dat"); },
+       "elsewhere/new.dat"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("save/level.dat");
+    c.link();
+    GameState.level = 8;
+    SaveLevel();
+    EXPECT_TRUE(fs::is_symlink("save/level.dat"));
+    EXPECT_EQ(ReadFile(c.target), "8\n");
+    GameState.level = 0;
+    LoadLevel();
+    EXPECT_EQ(GameState.level, 8);
+    EXPECT_EQ(Names("save"), std::set<std::string>{"level.dat"});
+  }
+  EXPECT_EQ(Names("elsewhere"),
+            (std::set<std::string>{"deeper", "hop", "level.dat", "new.dat"}));
+  EXPECT_EQ(Names("elsewhere/deeper"), std::set<std::string>{"final.dat"});
+}
+
+TEST_F(SaveFileTest, LeftoversOfAnEarlierSaveNeitherBlockNorRedirectIt) {
+  // A folder where an older game kept its temporary file.
+  fs::create_directory("save/level.dat.tmp");
+  GameState.level = 3;
   SaveLevel();
-  chmod("save", 0755);
-  EXPECT_EQ(ReadFile("save/level.dat"), "2\n");
+  EXPECT_EQ(ReadFile("save/level.dat"), "3\n");
+  // A link there must not lead the write into another file.
+  fs::remove("save/level.dat.tmp");
+  WriteFile("victim", "precious\n");
+  fs::create_symlink("../victim", "save/level.dat.tmp");
+  GameState.level = 4;
+  SaveLevel();
+  EXPECT_EQ(ReadFile("save/level.dat"), "4\n");
+  EXPECT_FALSE(fs::is_symlink("save/level.dat"));
+  EXPECT_EQ(ReadFile("victim"), "precious\n");
 }
 
 }  // namespace
