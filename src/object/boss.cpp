@@ -1,5 +1,6 @@
 #include "object/boss.h"
 
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -117,7 +118,8 @@ void CBoss::Draw() {
 }
 
 void CBoss::OnBanish() {
-  // Defeat: the stage starts over one level tougher.
-  GameState.level += 1;
+  // Defeat: the stage starts over one level tougher; the largest level stays
+  // the largest instead of wrapping to the weakest.
+  if (GameState.level < INT_MAX) GameState.level += 1;
   GameState.stageTimer = 0;
 }

@@ -7,6 +7,7 @@
 #include "gfx/draw.h"
 #include "kit/image.h"
 #include "object/char.h"
+#include "object/helpers.h"
 
 std::vector<CPopDamage*>& CPopDamage::registry = *new std::vector<CPopDamage*>();
 
@@ -34,7 +35,7 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
       e->y = hit.y;
       e->vx = 0.0;
       e->vy = 0.0;
-      e->value += damage;
+      e->value = ClampToInt32(static_cast<double>(e->value) + damage);  // never wraps
       e->age = 0;
       if (defeated) registry.erase(it);
       Banish();

@@ -1,5 +1,7 @@
 #include "scene/title.h"
 
+#include <climits>
+
 #include "app/game_state.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
@@ -17,6 +19,12 @@ void ClearLayer(int layer) {
 }
 
 }  // namespace
+
+std::string TitleLevelText() {
+  // Shown from 1; the largest level stays the largest instead of wrapping.
+  const int shown = GameState.level < INT_MAX ? GameState.level + 1 : INT_MAX;
+  return "Level " + IntToText(shown);
+}
 
 int UpdateTitle() {
   ObjectList::UpdateAll();
@@ -39,7 +47,7 @@ int UpdateTitle() {
     DrawAlignedText(centreX, static_cast<int>(h * 0.8), kit::MakeColour(250, 250, 250),
                     FontTable::Font(1), 0, 1.0, 1.0, "Press 'Z'!!");
     DrawAlignedText(centreX, static_cast<int>(h * 0.9), kit::MakeColour(150, 150, 150),
-                    FontTable::Font(0), 0, 1.0, 1.0, "Level " + IntToText(GameState.level + 1));
+                    FontTable::Font(0), 0, 1.0, 1.0, TitleLevelText());
     const char* controls[] = {"Z : Shot", "Z+X : Power Shot (Use Mana)", "C : Change Shot Type"};
     for (int i = 0; i < 3; ++i) {
       DrawAlignedText(80, h / 2 + 60 + 20 * i, kit::MakeColour(250, 250, 250), FontTable::Font(0),

@@ -262,6 +262,19 @@ TEST_F(BossTest, DefeatRaisesTheLevelAndRestartsTheTimeline) {
   EXPECT_LE(items, 6u);
 }
 
+TEST_F(BossTest, DefeatAtTheLargestLevelKeepsItInsteadOfWrapping) {
+  GameState.level = 2147483647;
+  auto boss = std::make_shared<CBoss>(680.0, 300.0);
+  EXPECT_GT(boss->health, 0);
+  boss->Damage(50.0, 0.0, 0.0);
+  EXPECT_NE(boss->banish, 0);
+  EXPECT_EQ(GameState.level, 2147483647);
+  EXPECT_EQ(GameState.stageTimer, 0);
+  const CFaify next;  // the next run's dragon is as strong as the level, not empty
+  EXPECT_GT(next.maxHealth, 0);
+  EXPECT_EQ(next.health, next.maxHealth);
+}
+
 TEST_F(BossTest, ClearingTheListAtARestartLeavesTheLevelAlone) {
   ObjectList::Add(std::make_shared<CBoss>(680.0, 300.0));
   ObjectList::UpdateAll();

@@ -145,6 +145,17 @@ TEST_F(PopDamageTest, ScaleGrowsWithTheHitUpToEightAndShrinksWithTheLevel) {
   }
 }
 
+TEST_F(PopDamageTest, AMergedTotalStopsAtTheLargestIntegerAndKeepsItsSize) {
+  CEnemy enemy(400.0, 300.0);
+  Hit(enemy, 2147483000);
+  ObjectList::UpdateAll();
+  for (int i = 0; i < 3; ++i) Hit(enemy, 1000);
+  ASSERT_EQ(CPopDamage::registry.size(), 1u);
+  const CPopDamage& shown = *CPopDamage::registry[0];
+  EXPECT_EQ(shown.value, 2147483647);
+  EXPECT_EQ(shown.Scale(), 8.0);
+}
+
 TEST_F(PopDamageTest, RedForThePlayerYellowForOthers) {
   CFaify dragon;
   dragon.side = Player;

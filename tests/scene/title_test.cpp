@@ -45,6 +45,23 @@ TEST_F(TitleTest, AnyKeyButTheLockKeysStartsTheStage) {
   }
 }
 
+TEST_F(TitleTest, ShowsTheLevelPlusOneHeldAtTheLargestInteger) {
+  const struct {
+    int level;
+    const char* text;
+  } cases[] = {{0, "Level 1"},
+               {9, "Level 10"},
+               {-1, "Level 0"},
+               {-2147483647 - 1, "Level -2147483647"},
+               {2147483646, "Level 2147483647"},
+               {2147483647, "Level 2147483647"}};
+  for (const auto& c : cases) {
+    GameState.level = c.level;
+    EXPECT_EQ(TitleLevelText(), c.text) << c.level;
+    UpdateTitle();  // and drawn without overflow
+  }
+}
+
 TEST_F(TitleTest, APadButtonStartsTheStageAndObjectsAreUpdatedWithoutDrawing) {
   GameState.frameSkip = 2;
   UpdateTitle();
