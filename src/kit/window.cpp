@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <SDL.h>
@@ -64,6 +65,17 @@ SDL_Rect LetterboxRect() {
   return rect;
 }
 
+// With no display, SDL falls back to a driver that shows nothing, and the game
+// would run unseen. Those drivers are for the tests and the simulator, which
+// ask for them by name.
+bool VideoDriverShows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  if (std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0) return true;
+  const char* wanted = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  return wanted && std::strstr(wanted, driver) != nullptr;
+}
+
 }  // namespace
 
 namespace internal {
@@ -85,6 +97,10 @@ int Start(const WindowSettings& settings) {
                SDL_INIT_GAMECONTROLLER) != 0) {
     // Some machines have no joystick support at all; the game runs without pads.
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+  }
+  if (!VideoDriverShows()) {
+    SDL_Quit();
+    return -1;
   }
   Uint32 flags = settings.resizable ? SDL_WINDOW_RESIZABLE : 0;
   window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,

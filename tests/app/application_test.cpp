@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "app/application.h"
 #include "app/frame_pacing.h"
@@ -12,6 +13,7 @@
 #include "kit/message_box.h"
 #include "kit/window.h"
 #include "support/kit_fixture.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -75,6 +77,25 @@ TEST(StartUpTest, AKitThatCannotStartShowsTheBoxAndExitsWithMinusOne) {
   EXPECT_EQ(RunGame(), -1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Error!!|DXライブラリ の初期化に失敗しました！");
+}
+
+TEST(StartUpTest, WithoutADisplayTheKitFailsUnlessTheHeadlessDriverIsAskedFor) {
+  // Left to itself, SDL would open an invisible window and the game would run unseen.
+  for (const char* name : {"SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY"}) unsetenv(name);
+  if (access("/dev/dri/card0", R_OK | W_OK) == 0) {
+    GTEST_SKIP() << "this machine can show a window on its console without a display server";
+  }
+  std::vector<std::string> boxes;
+  kit::SetErrorBoxSinkForTesting([&boxes](const std::string& caption, const std::string& text) {
+    boxes.push_back(caption + "|" + text);
+  });
+  {
+    const Watchdog watchdog(20, "the game ran without a display");
+    EXPECT_EQ(RunGame(), -1);
+  }
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "Error!!|DXライブラリ の初期化に失敗しました！");
+  kit::SetErrorBoxSinkForTesting(nullptr);
 }
 
 }  // namespace
