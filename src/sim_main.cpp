@@ -16,8 +16,10 @@
 #include "kit/clock.h"
 #include "kit/input.h"
 #include "kit/window.h"
+#include "object/player.h"
 #include "sim/digest.h"
 #include "sim/input_script.h"
+#include "sim/random_input.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ Options:
                       frame numbers, counted from 0) as DIR/frame-NNNNNN.png
   --snapshot-dir DIR  where snapshots go (default .)
   --no-draw           skip all drawing (logic only, as on skipped frames)
+  --draw-every N      draw only every N-th frame, the others logic only
   --save              let the run write ./save/level.dat as the game does
                       (off by default, so scripted runs never touch a save)
   --timing            print the time to the first presented frame and the
@@ -47,6 +50,11 @@ Options:
   --paced             pace the run with the real clock at 60 frames per
                       second, as the game does, and report the passes made and
                       the processor time used
+  --random-input      seeded random play instead of a script (never Escape),
+                      and a report line before the digest:
+                        soak: frames=F deaths=D kills=K level=L max-rss-mb=M
+  --stage-from N      every run of the stage timeline, from the title or after
+                      a boss, starts at stage frame N (the boss comes at 2700)
   --help              this text
 
 The run stops early when Escape is pressed (as in the game) or the window closes.
@@ -72,6 +80,9 @@ struct Options {
   std::set<long> snapshots;
   std::string snapshotDir = ".";
   bool draw = true;
+  long drawEvery = 1;
+  bool randomInput = false;
+  long stageFrom = 0;
   bool save = false;
   bool timing = false;
   bool paced = false;
@@ -127,6 +138,13 @@ int ParseOptions(int argc, char** argv, Options& o) {
       o.snapshotDir = v;
     } else if (arg == "--no-draw") {
       o.draw = false;
+    } else if (arg == "--draw-every") {
+      if (!value(v) || !ReadLong(v, 1, 100000000L, o.drawEvery))
+        return Fail("--draw-every needs a positive number");
+    } else if (arg == "--random-input") {
+      o.randomInput = true;
+    } else if (arg == "--stage-from") {
+      if (!value(v) || !ReadLong(v, 0, 2700, o.stageFrom)) return Fail("--stage-from needs 0..2700");
     } else if (arg == "--save") {
       o.save = true;
     } else if (arg == "--timing") {
@@ -138,6 +156,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     }
   }
   if (o.frames < 0) return Fail("--frames is required (see --help)");
+  if (o.randomInput && !o.scriptPath.empty()) return Fail("--random-input and --script exclude each other");
   return 0;
 }
 
@@ -147,6 +166,28 @@ double CpuSeconds() {
   return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+double MaxRssMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+// Deaths (the defeat pause beginning) and boss kills (the level rising), seen
+// after every pass.
+struct SoakCounts {
+  long deaths = 0;
+  long kills = 0;
+  int lastLevel = GameState.level;
+  bool wasDying = false;
+  void Observe() {
+    const bool dying = GameState.gameOverTimer > 0;
+    if (dying && !wasDying) ++deaths;
+    wasDying = dying;
+    if (GameState.level > lastLevel) kills += GameState.level - lastLevel;
+    lastLevel = GameState.level;
+  }
+};
 
 }  // namespace
 
@@ -204,13 +245,22 @@ int main(int argc, char** argv) {
   double cpuBefore = CpuSeconds();
   auto loopStarted = std::chrono::steady_clock::now();
   long run = 0;
+  RandomInput randomInput(options.seed);
+  SoakCounts counts;
   for (frame = 0; frame < options.frames; ++frame) {
-    const FrameInput input = script.At(static_cast<int>(frame));
+    const FrameInput input =
+        options.randomInput ? randomInput.Next(GameState.player ? GameState.player->y : 300.0)
+                            : script.At(static_cast<int>(frame));
+    loop.draw = options.draw && frame % options.drawEvery == 0;
     kit::ClearInjectedKeys();
     for (int key : input.keys) kit::InjectKey(key, true);
     kit::InjectJoypad(script.UsesPad(), input.padMask, input.stickX, input.stickY);
     const bool goOn = MainLoopPass(loop);
     run = frame + 1;
+    counts.Observe();
+    // The timeline has just begun (its frame 0 ran): jump ahead as asked.
+    if (options.stageFrom > 0 && GameState.scene == Stage && GameState.stageTimer == 1)
+      GameState.stageTimer = static_cast<int>(options.stageFrom);
     // Pacing is measured from the end of the first pass, which anchors the schedule.
     if (frame == 0) {
       loopStarted = std::chrono::steady_clock::now();
@@ -233,6 +283,10 @@ int main(int argc, char** argv) {
     std::printf("paced: passes=%ld seconds=%.3f passes-per-second=%.2f cpu=%.3fs (%.1f%% of a core)\n",
                 run - 1, seconds, seconds > 0 ? (run - 1) / seconds : 0.0, cpu,
                 seconds > 0 ? 100.0 * cpu / seconds : 0.0);
+  }
+  if (options.randomInput) {
+    std::printf("soak: frames=%ld deaths=%ld kills=%ld level=%d max-rss-mb=%.1f\n", run,
+                counts.deaths, counts.kills, GameState.level, MaxRssMegabytes());
   }
   const std::string digest = GameDigest(static_cast<int>(run));
   ShutdownGame();
