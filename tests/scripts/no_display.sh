@@ -13,9 +13,7 @@ if [[ -w /dev/dri/card0 ]]; then
   echo "skipped: this machine can show a window on its console without a display server"
   exit 77
 fi
-# Leaks in the video back ends SDL tried are theirs, not the game's.
-(cd "$work" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
-  env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" 2>"$work/stderr")
+(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" 2>"$work/stderr")
 status=$?
 failures=0
 if [[ $status -ne 255 ]]; then
