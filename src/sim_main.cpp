@@ -2,6 +2,7 @@
 // seed and an input script, and prints a digest of the game's state.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,19 +174,30 @@ double MaxRssMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
-// Deaths (the defeat pause beginning) and boss kills (the level rising), seen
-// after every pass.
+// Deaths (the defeat pause beginning) and boss kills (the timeline starting
+// over within the stage, or the level rising; at the largest level only the
+// former shows), seen after every pass.
 struct SoakCounts {
   long deaths = 0;
   long kills = 0;
   int lastLevel = GameState.level;
+  int lastTimer = GameState.stageTimer;
+  bool wasStage = GameState.scene == Stage;
   bool wasDying = false;
   void Observe() {
     const bool dying = GameState.gameOverTimer > 0;
     if (dying && !wasDying) ++deaths;
     wasDying = dying;
-    if (GameState.level > lastLevel) kills += GameState.level - lastLevel;
+    const bool stage = GameState.scene == Stage;
+    const bool timelineRestarted = stage && wasStage && GameState.stageTimer == 1 && lastTimer > 1;
+    const long levelRise = GameState.level > lastLevel ? GameState.level - lastLevel : 0;
+    kills += std::max(levelRise, timelineRestarted ? 1L : 0L);
     lastLevel = GameState.level;
+  }
+  // After any change the simulator itself makes to the timer.
+  void Settle() {
+    lastTimer = GameState.stageTimer;
+    wasStage = GameState.scene == Stage;
   }
 };
 
@@ -261,6 +273,7 @@ int main(int argc, char** argv) {
     // The timeline has just begun (its frame 0 ran): jump ahead as asked.
     if (options.stageFrom > 0 && GameState.scene == Stage && GameState.stageTimer == 1)
       GameState.stageTimer = static_cast<int>(options.stageFrom);
+    counts.Settle();
     // Pacing is measured from the end of the first pass, which anchors the schedule.
     if (frame == 0) {
       loopStarted = std::chrono::steady_clock::now();
