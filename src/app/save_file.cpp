@@ -9,12 +9,14 @@
 #include <unistd.h>
 
 #include "app/game_state.h"
+#include "app/save_location.h"
 
 namespace {
 
-constexpr const char* kSaveDir = "./save";
-constexpr const char* kSavePath = "./save/level.dat";
-constexpr const char* kTempPath = "./save/level.dat.tmp";
+// The folder is chosen at start-up (save_location.h); without one (empty), every
+// path is empty and nothing is read or written.
+std::string SavePath() { return SaveFolder().empty() ? "" : SaveFolder() + "/level.dat"; }
+std::string TempPath() { return SaveFolder().empty() ? "" : SaveFolder() + "/level.dat.tmp"; }
 // Only the start of the first line matters; a huge or binary file is never read whole.
 constexpr std::size_t kMaxLineBytes = 4096;
 bool savingEnabled = true;
@@ -52,7 +54,7 @@ bool ParseInt(const std::string& text, int& value) {
 }
 
 void LoadLevel() {
-  std::FILE* file = std::fopen(kSavePath, "rb");
+  std::FILE* file = std::fopen(SavePath().c_str(), "rb");
   if (!file) return;
   std::string line;
   int c;
@@ -71,13 +73,14 @@ void SetSavingEnabled(bool enabled) { savingEnabled = enabled; }
 // renamed over it, so a crash or a full disk never leaves a broken save.
 void SaveLevel() {
   if (!savingEnabled) return;
-  mkdir(kSaveDir, 0755);  // a missing folder would silently lose the level
-  const int fd = open(kTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string savePath = SavePath(), tempPath = TempPath();
+  mkdir(SaveFolder().c_str(), 0755);  // a missing folder would silently lose the level
+  const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
   const bool ok = WriteAll(fd, std::to_string(GameState.level) + "\n") && fsync(fd) == 0;
   if (close(fd) != 0 || !ok) {
-    unlink(kTempPath);
+    unlink(tempPath.c_str());
     return;
   }
-  if (std::rename(kTempPath, kSavePath) != 0) unlink(kTempPath);
+  if (std::rename(tempPath.c_str(), savePath.c_str()) != 0) unlink(tempPath.c_str());
 }
