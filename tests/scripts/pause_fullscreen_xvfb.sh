@@ -62,21 +62,33 @@ mkdir -p "$work/game/save"
 cp -r "$root/res" "$work/game/res"
 (cd "$work/game" && exec "$game") &
 gpid=$!
-wid=$(timeout 15 xdotool search --sync --name '^Quillorb Ver0.21$' | head -1)
-[[ -n "$wid" ]] || fail "no game window"
-xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+# SDL may replace its first window while it sets up the renderer: take the
+# window that is shown and accepts the focus.
+wid=
+for _ in $(seq 150); do
+  wid=$(xdotool search --onlyvisible --name '^Quillorb Ver0.21$' 2>/dev/null | tail -1)
+  [[ -n "$wid" ]] && xdotool windowfocus --sync "$wid" 2>/dev/null && break
+  wid=
+  sleep 0.1
+done
+[[ -n "$wid" ]] || fail "no game window to focus"
 sleep 0.5
+read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
 
 # 1. Pause: the picture stands still under the label, then the game goes on.
+# The centre of the gauges is only composed over the picture in the stage.
+shot title
 hold z
 sleep 1
+shot stage
+[[ $(colour title $((x + 400)) $((y + 568))) != $(colour stage $((x + 400)) $((y + 568))) ]] ||
+  fail "the stage did not start"
 hold p
 shot paused1
 sleep 1
 shot paused2
 [[ $(differing paused1 paused2) == 0 ]] || fail "the paused picture changed: $(differing paused1 paused2) pixels"
 # The label: white letters in the middle of the window's picture.
-read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
 white=$(/usr/bin/convert "$work/paused1.png" -crop "200x80+$((x + 300))+$((y + 260))" +repage \
           -fuzz 10% -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
 (( white > 300 )) || fail "no PAUSE label over the frozen picture ($white white pixels)"
