@@ -75,9 +75,15 @@ done
 sleep 0.5
 read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
 
+# The window shows before the game has loaded everything: wait for the title.
+for _ in $(seq 100); do
+  shot title
+  [[ $(colour title $((x + 400)) $((y + 300))) != "srgb(0,0,0)" ]] && break
+  sleep 0.2
+done
+
 # 1. Pause: the picture stands still under the label, then the game goes on.
 # The centre of the gauges is only composed over the picture in the stage.
-shot title
 hold z
 sleep 1
 shot stage
