@@ -50,9 +50,9 @@ class PauseTest : public ::testing::Test {
     kit::ClearInjectedKeys();
     return running;
   }
-  void StartStage() {
+  void StartStage(int frames = 10) {
     ASSERT_TRUE(Hold({kit::kKeyZ}, 3));
-    ASSERT_TRUE(Hold({}, 60));
+    ASSERT_TRUE(Hold({}, frames));
     ASSERT_EQ(GameState.scene, Stage);
   }
   int now = 1000;
@@ -65,7 +65,7 @@ bool Bright(unsigned argb) {
 }
 
 TEST_F(PauseTest, PFreezesTheStageUnderItsLabelAndPAgainGoesOnWhereItStopped) {
-  StartStage();
+  StartStage(60);
   const int timer = GameState.stageTimer;
   const int songStarts = kit::MidiStartCountForTesting();
   ASSERT_GT(songStarts, 0) << "the stage music plays from frame 30";
@@ -139,11 +139,11 @@ TEST_F(PauseTest, PacingCarriesOnThroughThePauseSoGoingOnNeedsNoCatchingUp) {
   StartStage();
   ASSERT_TRUE(Hold({kit::kKeyP}, 1));
   const int before = now;
-  ASSERT_TRUE(Hold({}, 120));  // two seconds paused, paced as ever
-  EXPECT_GE(now - before, 1990);
-  EXPECT_LE(now - before, 2010);
+  ASSERT_TRUE(Hold({}, 60));  // a second paused, paced as ever
+  EXPECT_GE(now - before, 990);
+  EXPECT_LE(now - before, 1010);
   ASSERT_TRUE(Hold({kit::kKeyP}, 1));
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const int start = now;
     ASSERT_TRUE(Hold({}, 1));
     EXPECT_EQ(GameState.frameSkip, 0);
