@@ -83,6 +83,7 @@ TEST_F(PauseTest, PFreezesTheStageUnderItsLabelAndPAgainGoesOnWhereItStopped) {
   EXPECT_EQ(GameDigest(0), digest) << "nothing moves, fires or spawns while paused";
   EXPECT_EQ(GameState.stageTimer, timer + 1);
   EXPECT_EQ(GameState.frameCount, frameCount) << "the background stands still";
+  EXPECT_TRUE(kit::IsMidiPaused());
 
   // The kept picture, unchanged but for the band across the middle that holds
   // the label in bright letters.
@@ -107,6 +108,7 @@ TEST_F(PauseTest, PFreezesTheStageUnderItsLabelAndPAgainGoesOnWhereItStopped) {
   EXPECT_FALSE(IsPaused());
   EXPECT_EQ(GameState.stageTimer, timer + 2) << "the pass that ends the pause runs the stage";
   EXPECT_EQ(GameState.frameCount, frameCount + 1);
+  EXPECT_FALSE(kit::IsMidiPaused());
   EXPECT_EQ(kit::MidiStartCountForTesting(), songStarts) << "the music went on, not restarted";
 }
 
