@@ -62,7 +62,8 @@ The run stops early when Escape is pressed (as in the game) or the window closes
 
 Input scripts: one rule per line, FRAMES: INPUTS, '#' starts a comment.
   FRAMES  a frame (12), an inclusive range (12-40) or an open range (12-)
-  INPUTS  z x c up down left right escape space enter   keys by name
+  INPUTS  z x c up down left right escape space enter p pause
+                     keys by name (p and pause pause the stage)
           key:N      a key by its code (0..255)
           pad:B      joypad input bit B (0 down, 1 left, 2 right, 3 up,
                      6 shot, 7 power, 9 change)

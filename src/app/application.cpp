@@ -6,6 +6,8 @@
 #include "app/frame_pacing.h"
 #include "app/game_state.h"
 #include "app/input_state.h"
+#include "app/pause.h"
+#include "app/program_keys.h"
 #include "app/save_file.h"
 #include "audio/midi_device.h"
 #include "audio/music_player.h"
@@ -37,6 +39,7 @@ int StartKitAndDevices() {
     kit::ShowErrorBox("Error!!", "DXライブラリ の初期化に失敗しました！");
     return -1;
   }
+  kit::IgnoreKeysInAnyInput(ProgramKeys());
   kit::OpenAudioDevice();  // without a device the game runs silent
   if (MidiDevice::Instance().OpenDevice() != 0) {
     kit::ShowErrorBox("Error!!", "GuruguruSMF の初期化に失敗しました！");
@@ -65,14 +68,22 @@ void InitGame() {
 bool MainLoopPass(const LoopOptions& options) {
   if (!options.pace) GameState.frameSkip = options.draw ? 0 : 1;
   UpdateInput();
+  UpdateFullscreenKeys();
+  const bool paused = UpdatePause(options.draw);
   kit::SelectBackBuffer();
-  if (GameState.scene == Stage) {
-    UpdateStage();
+  if (paused) {
+    if (GameState.frameSkip < 1) DrawPausedPicture();
+    MusicPlayer::Update();
   } else {
-    UpdateTitle();
+    if (GameState.scene == Stage) {
+      UpdateStage();
+    } else {
+      UpdateTitle();
+    }
+    MusicPlayer::Update();
+    SoundEffects::Update();
+    EnterPauseIfAsked();
   }
-  MusicPlayer::Update();
-  SoundEffects::Update();
   if (GameState.frameSkip <= 0) {
     if (options.beforePresent) options.beforePresent();
     kit::PresentBackBuffer();
@@ -83,7 +94,8 @@ bool MainLoopPass(const LoopOptions& options) {
   if (InputState.keyCount[kit::kKeyEscape] == 1) return false;
   if (options.pace) WaitForNextFrame();
   if (kit::PumpEvents() == -1) return false;
-  ++GameState.frameCount;
+  // The scrolling background follows the frame count; a paused picture stays still.
+  if (!paused) ++GameState.frameCount;
   return true;
 }
 

@@ -12,12 +12,14 @@
 #include <unistd.h>
 
 #include "app/game_state.h"
+#include "app/save_location.h"
 #include "kit/regular_file.h"
 
 namespace {
 
-constexpr const char* kSaveDir = "./save";
-constexpr const char* kSavePath = "./save/level.dat";
+// The folder is chosen at start-up (save_location.h); without one (empty), the
+// path is empty and nothing is read or written.
+std::string SavePath() { return SaveFolder().empty() ? "" : SaveFolder() + "/level.dat"; }
 // Links followed at most, as the system itself allows.
 constexpr int kMaxLinkHops = 40;
 bool savingEnabled = true;
@@ -83,7 +85,9 @@ bool LevelFromSaveBytes(std::string_view bytes, int& level) {
 
 void LoadLevel() {
   // A pipe, a device or a folder in the save's place reads as no save at all.
-  const int fd = kit::OpenRegularFile(kSavePath);
+  const std::string savePath = SavePath();
+  if (savePath.empty()) return;
+  const int fd = kit::OpenRegularFile(savePath);
   if (fd < 0) return;
   std::string start;
   char buffer[512];
@@ -112,8 +116,10 @@ void SaveLevel() {
   if (!savingEnabled) return;
   // Past a file-size limit a write must fail like any other, not end the game.
   std::signal(SIGXFSZ, SIG_IGN);
-  mkdir(kSaveDir, 0755);  // a missing folder would silently lose the level
-  const std::string target = FollowLinks(kSavePath);
+  const std::string savePath = SavePath();
+  if (savePath.empty()) return;
+  mkdir(SaveFolder().c_str(), 0755);  // a missing folder would silently lose the level
+  const std::string target = FollowLinks(savePath);
   if (target.empty()) return;
   mode_t mode = NewFileMode();
   struct stat info {};

@@ -1,5 +1,6 @@
 #pragma once
-// The player's level, kept between runs in ./save/level.dat.
+// The player's level, kept between runs in level.dat in the save folder
+// (./save, or the user's data folder for an installed game: save_location.h).
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -454,6 +454,20 @@ unsigned ReadDrawTargetPixel(int image, int x, int y) {
   return pixel.empty() ? 0 : pixel[0];
 }
 
+void CopyBackBufferInto(int target) {
+  SDL_Renderer* renderer = internal::Renderer();
+  const ImageEntry* entry = Find(target);
+  if (!renderer || !entry || !entry->target) return;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_SetRenderTarget(renderer, entry->texture);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(internal::BackBuffer(), &mode);
+  SDL_SetTextureBlendMode(internal::BackBuffer(), SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer, internal::BackBuffer(), nullptr, &entry->source);
+  SDL_SetTextureBlendMode(internal::BackBuffer(), mode);
+  SDL_SetRenderTarget(renderer, previous);
+}
+
 std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height) {
   SDL_Renderer* renderer = internal::Renderer();
   if (!renderer || width <= 0 || height <= 0) return {};

@@ -73,6 +73,10 @@ bool IsBackBufferSelected();
 // Reads one pixel of an off-screen target as 0xAARRGGBB (premultiplied); 0 for a bad handle.
 unsigned ReadDrawTargetPixel(int image, int x, int y);
 
+// Copies the back buffer's picture into an off-screen target of the same size
+// (a frozen picture, drawn back later without transparency); the draw target is kept.
+void CopyBackBufferInto(int target);
+
 // Reads a rectangle of an off-screen target, or of the back buffer for any
 // other handle, as rows of 0xAARRGGBB; empty when the rectangle is not inside.
 std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height);

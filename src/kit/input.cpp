@@ -14,6 +14,7 @@ namespace kit {
 namespace {
 
 std::array<std::uint8_t, 256> injectedKeys{};
+std::array<bool, 256> ignoredByAnyInput{};
 bool failReads = false;
 
 struct InjectedPad {
@@ -327,11 +328,18 @@ void DetachVirtualJoypadForTesting() {
   virtualIndex = -1;
 }
 
+void IgnoreKeysInAnyInput(const std::vector<int>& codes) {
+  ignoredByAnyInput.fill(false);
+  for (int code : codes)
+    if (code >= 0 && code < 256) ignoredByAnyInput[static_cast<std::size_t>(code)] = true;
+}
+
 bool AnyInput() {
   std::uint8_t keys[256];
-  if (ReadKeyStates(keys) == 0) {
+  if (ReadKeyStates(keys) == 0 && !keys[kKeyLeftAlt] && !keys[kKeyRightAlt]) {
     for (int k = 0; k < 256; ++k) {
       if (!keys[k] || k == kKeyCapsLock || k == kKeyKana || k == kKeyKanji) continue;
+      if (ignoredByAnyInput[static_cast<std::size_t>(k)]) continue;
       return true;
     }
   }

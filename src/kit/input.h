@@ -2,17 +2,25 @@
 // Keyboard and joypad 1. Key codes are the classic keyboard scan codes
 // (1 Escape, 44 Z, 45 X, 46 C, 200 up, 203 left, 205 right, 208 down, ...).
 #include <cstdint>
+#include <vector>
 
 namespace kit {
 
 enum KeyCode : int {
   kKeyEscape = 1,
+  kKeyP = 25,
+  kKeyReturn = 28,
   kKeyZ = 44,
   kKeyX = 45,
   kKeyC = 46,
+  kKeyLeftAlt = 56,
   kKeyCapsLock = 58,
+  kKeyF11 = 87,
   kKeyKana = 112,
   kKeyKanji = 148,
+  kKeyPadEnter = 156,
+  kKeyRightAlt = 184,
+  kKeyPause = 197,
   kKeyUp = 200,
   kKeyLeft = 203,
   kKeyRight = 205,
@@ -53,7 +61,10 @@ void SetVirtualJoypadHatForTesting(int hat, int bits);
 void DetachVirtualJoypadForTesting();
 
 // Any key (but Caps Lock, Kana and Kanji), any pad input, or a mouse button
-// held inside the active window.
+// held inside the active window. Keys held together with Alt are the window's
+// shortcuts and count for nothing, nor do the keys named by IgnoreKeysInAnyInput.
 bool AnyInput();
+// Keys that act on the program itself (pause, fullscreen) rather than the game.
+void IgnoreKeysInAnyInput(const std::vector<int>& codes);
 
 }  // namespace kit

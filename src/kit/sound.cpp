@@ -402,6 +402,16 @@ void SetSoundFrequency(int handle, int hz) {
 
 int LiveSoundCount() { return static_cast<int>(sounds.size()); }
 
+void PauseSoundChannels() {
+  if (audioOpen) Mix_Pause(-1);
+}
+
+void ResumeSoundChannels() {
+  if (audioOpen) Mix_Resume(-1);
+}
+
+int PausedSoundCount() { return audioOpen ? Mix_Paused(-1) : 0; }
+
 void PlaySoundFileToEnd(const std::string& path) {
   if (IsAudioSilent()) return;
   if (alarmHandle != -1) DeleteSound(alarmHandle);

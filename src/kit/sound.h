@@ -47,6 +47,12 @@ void SetSoundFrequency(int handle, int hz);
 // How many sound handles are alive (loaded sounds and copies).
 int LiveSoundCount();
 
+// Holds every sound that is playing where it is, and lets them all carry on.
+void PauseSoundChannels();
+void ResumeSoundChannels();
+// How many sounds are held (tests).
+int PausedSoundCount();
+
 // Plays a sound file and returns when it has finished; returns at once when the
 // file is missing or unreadable, or when nothing could be heard anyway.
 void PlaySoundFileToEnd(const std::string& path);

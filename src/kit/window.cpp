@@ -181,6 +181,22 @@ void PostCloseRequestForTesting() {
   SDL_PushEvent(&event);
 }
 
+int ToggleFullscreen() {
+  if (!window) return -1;
+  const bool toFullscreen = !IsFullscreen();
+  if (SDL_SetWindowFullscreen(window, toFullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    return -1;
+  }
+  SDL_ShowCursor(toFullscreen ? SDL_DISABLE : SDL_ENABLE);
+  return 0;
+}
+
+bool IsFullscreen() {
+  return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool IsMousePointerShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
+
 int ScreenWidth() { return screenWidth; }
 int ScreenHeight() { return screenHeight; }
 

@@ -29,6 +29,13 @@ void ForceWindowActiveForTesting(int active);  // 1 or 0 forces, -1 asks the win
 // Tests close the window as a user would.
 void PostCloseRequestForTesting();
 
+// Switches between the window and the whole desktop. The picture keeps its
+// shape in either, letterboxed; the mouse pointer is hidden while fullscreen.
+// Returns 0, or -1 when the display refused (the window stays as it was).
+int ToggleFullscreen();
+bool IsFullscreen();
+bool IsMousePointerShown();
+
 int ScreenWidth();
 int ScreenHeight();
 

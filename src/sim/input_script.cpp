@@ -12,6 +12,7 @@ const std::map<std::string, int>& KeyNames() {
   static const std::map<std::string, int> names{
       {"escape", 1}, {"z", 44},    {"x", 45},     {"c", 46},     {"space", 57},
       {"enter", 28}, {"up", 200},  {"left", 203}, {"right", 205}, {"down", 208},
+      {"p", 25},     {"pause", 197},
   };
   return names;
 }

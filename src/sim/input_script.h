@@ -5,7 +5,7 @@
 // One rule per line: FRAMES ':' INPUTS. '#' starts a comment; blank lines are fine.
 //   FRAMES  a frame (12), an inclusive range (12-40) or an open range (12-)
 //   INPUTS  separated by spaces:
-//           z x c up down left right escape space enter   keys by name
+//           z x c up down left right escape space enter p pause   keys by name
 //           key:N      a key by its code, 0..255
 //           pad:B      joypad 1 input bit B, 0..31 (0 down, 1 left, 2 right, 3 up, 6 shot ...)
 //           stick:X,Y  joypad 1's left stick, -1000..1000 each, y growing downward

@@ -69,7 +69,7 @@ TEST_F(AssetsTest, TheFontHasEveryCharacterTheGameDraws) {
   for (const char* text :
        {"Quillorb", "Press 'Z'!!", "Level -0123456789", "Z : Shot", "Z+X : Power Shot (Use Mana)",
         "C : Change Shot Type", "ショット", "ブレス", "ビーム", "Health : 100 / 100",
-        "100 : Mana", "AA"}) {
+        "100 : Mana", "AA", "PAUSE"}) {
     EXPECT_TRUE(kit::FontHasGlyphs(font, text)) << text;
   }
   EXPECT_FALSE(kit::FontHasGlyphs(font, "漢")) << "the font is cut to what the game draws";

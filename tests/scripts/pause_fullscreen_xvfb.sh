@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real game under a real X server with a window manager, as a player sees
+# it: P freezes the stage under its label and P again goes on; Alt+Enter and
+# F11 fill the screen, letterboxed, and give the window back. Skips (status 77)
+# where Xvfb, openbox or the X tools are missing.
+set -u
+game=$1
+root=$(pwd)
+for tool in Xvfb openbox xdotool xwininfo xprop import compare /usr/bin/convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed; these checks need an X server with a window manager"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xpid=
+wmpid=
+gpid=
+cleanup() {
+  [[ -n "$gpid" ]] && kill -9 "$gpid" 2>/dev/null
+  [[ -n "$wmpid" ]] && kill "$wmpid" 2>/dev/null
+  [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAILED: $*"
+  exit 1
+}
+
+display=
+for d in $(seq 141 190); do
+  if [[ ! -e /tmp/.X11-unix/X$d && ! -e /tmp/.X$d-lock ]]; then display=$d; break; fi
+done
+[[ -n "$display" ]] || fail "no free X display number"
+# A wide screen, so that fullscreen shows the picture's bars.
+Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+xpid=$!
+export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
+# As in e2e_xvfb.sh: X client libraries leave blocks the leak checker cannot trace.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
+openbox >/dev/null 2>&1 &
+wmpid=$!
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+
+hold() {  # keys held together for a few frames, as a player presses them
+  for k in "$@"; do xdotool keydown "$k"; done
+  sleep 0.2
+  for k in "$@"; do xdotool keyup "$k"; done
+  sleep 0.5
+}
+shot() { import -window root "$work/$1.png" 2>/dev/null; }
+differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1; }
+size() { xwininfo -id "$wid" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+colour() { /usr/bin/convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
+
+mkdir -p "$work/game/save"
+cp -r "$root/res" "$work/game/res"
+(cd "$work/game" && exec "$game") &
+gpid=$!
+# SDL may replace its first window while it sets up the renderer: take the
+# window that is shown and accepts the focus.
+wid=
+for _ in $(seq 150); do
+  wid=$(xdotool search --onlyvisible --name '^Quillorb Ver0.21$' 2>/dev/null | tail -1)
+  [[ -n "$wid" ]] && xdotool windowfocus --sync "$wid" 2>/dev/null && break
+  wid=
+  sleep 0.1
+done
+[[ -n "$wid" ]] || fail "no game window to focus"
+sleep 0.5
+read -r x y < <(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}')
+
+# The window shows before the game has loaded everything: wait for the title.
+for _ in $(seq 100); do
+  shot title
+  [[ $(colour title $((x + 400)) $((y + 300))) != "srgb(0,0,0)" ]] && break
+  sleep 0.2
+done
+
+# 1. Pause: the picture stands still under the label, then the game goes on.
+# The centre of the gauges is only composed over the picture in the stage.
+hold z
+sleep 1
+shot stage
+[[ $(colour title $((x + 400)) $((y + 568))) != $(colour stage $((x + 400)) $((y + 568))) ]] ||
+  fail "the stage did not start"
+hold p
+shot paused1
+sleep 1
+shot paused2
+[[ $(differing paused1 paused2) == 0 ]] || fail "the paused picture changed: $(differing paused1 paused2) pixels"
+# The label: white letters in the middle of the window's picture.
+white=$(/usr/bin/convert "$work/paused1.png" -crop "200x80+$((x + 300))+$((y + 260))" +repage \
+          -fuzz 10% -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
+(( white > 300 )) || fail "no PAUSE label over the frozen picture ($white white pixels)"
+hold p
+shot going1
+sleep 0.5
+shot going2
+[[ $(differing going1 going2) != 0 ]] || fail "the game did not go on after the second P"
+echo "ok P froze the stage under its label ($white white pixels) and P again let it go on"
+
+# 2. Fullscreen and back, by Alt+Enter and by F11.
+[[ $(size) == 800x600 ]] || fail "the window is $(size), not 800x600"
+for keys in "alt Return" "F11"; do
+  hold $keys
+  sleep 0.5
+  [[ $(size) == 1280x720 ]] || fail "$keys did not fill the screen: $(size)"
+  shot full
+  # 800x600 scaled to 960x720 in the middle: black bars left and right.
+  [[ $(colour full 80 360) == "srgb(0,0,0)" && $(colour full 640 100) != "srgb(0,0,0)" ]] ||
+    fail "$keys: the picture is not letterboxed ($(colour full 80 360), $(colour full 640 100))"
+  hold $keys
+  sleep 0.5
+  [[ $(size) == 800x600 ]] || fail "$keys did not give the window back: $(size)"
+done
+echo "ok Alt+Enter and F11 filled the 1280x720 screen letterboxed and gave the 800x600 window back"
+
+hold Escape
+for _ in $(seq 100); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$gpid" 2>/dev/null && fail "Escape did not end the game"
+wait "$gpid"
+status=$?
+gpid=
+[[ $status == 0 ]] || fail "the game ended with status $status"
+echo "2 passed, 0 failed"
