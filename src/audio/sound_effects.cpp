@@ -116,4 +116,9 @@ int Sound(const std::string& name) {
 
 const std::vector<SoundRequest>& Requests() { return requests; }
 
+void Reset() {
+  table.clear();
+  requests.clear();
+}
+
 }  // namespace SoundEffects
