@@ -10,3 +10,4 @@ struct FramePacingState {
   int lastFrameTime = 0;
 };
 FramePacingState& FramePacing();
+inline void ResetFramePacing() { FramePacing() = FramePacingState{}; }

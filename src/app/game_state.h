@@ -29,3 +29,6 @@ struct GameStateData {
 };
 
 inline GameStateData GameState;
+
+// Every field back to its initial value, as at start-up.
+inline void ResetGameState() { GameState = GameStateData{}; }

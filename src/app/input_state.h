@@ -11,6 +11,7 @@ struct InputStateData {
 };
 
 inline InputStateData InputState;
+inline void ResetInputState() { InputState = InputStateData{}; }
 
 // Fills InputState from the kit. Returns 0, or -1 when the keyboard read failed.
 int UpdateInput();

@@ -145,4 +145,13 @@ bool IsBgmRegistered(int id) { return ValidId(id) && bgmRegistered[id] != kNotRe
 
 int MeSound(int id) { return ValidId(id) ? meSound[id] : -1; }
 
+void Reset() {
+  bgmIdByName.clear();
+  bgmRegistered.fill(kNotRegistered);
+  meIdByName.clear();
+  meSound.fill(kNotRegistered);
+  currentBgm = kNoSong;
+  focusFade = 0.0f;
+}
+
 }  // namespace MusicPlayer

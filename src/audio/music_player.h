@@ -16,4 +16,6 @@ int CurrentBgm();  // the id started last, or -1 when no song is current
 std::optional<int> BgmId(const std::string& name);
 bool IsBgmRegistered(int id);
 int MeSound(int id);  // the kit sound of the effect under id, or -1
+// Forgets every list and the current song, as at start-up (tests run many sessions in one process).
+void Reset();
 }  // namespace MusicPlayer

@@ -6,6 +6,7 @@
 #include "app/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
+#include "kit/clock.h"
 #include "kit/log.h"
 #include "kit/sound.h"
 #include "object/helpers.h"
@@ -81,7 +82,10 @@ void Play(const std::string& name, double x, double y, double volume, double pit
   auto it = table.find(name);
   if (it == table.end()) return;
   if (pitchSpread > 0) {
-    const double u = RandomRange(-pitchSpread, pitchSpread);
+    // The spread only colours the sound, so it draws from the presentation
+    // stream and leaves the game's own sequence as it was.
+    const double u = -pitchSpread + kit::PresentationRandomInt(kRandomSteps) /
+                                        static_cast<double>(kRandomSteps) * (2 * pitchSpread);
     pitch = pitch * (1 + u);
   }
   SoundRequest request;
@@ -115,5 +119,10 @@ int Sound(const std::string& name) {
 }
 
 const std::vector<SoundRequest>& Requests() { return requests; }
+
+void Reset() {
+  table.clear();
+  requests.clear();
+}
 
 }  // namespace SoundEffects

@@ -28,4 +28,6 @@ int VolumeFor(double volume, double distance);
 // The loaded sound of a name: a kit handle, -1 for a file that failed, 0 for an unknown name.
 int Sound(const std::string& name);
 const std::vector<SoundRequest>& Requests();
+// Forgets the table and every request, as at start-up; the kit owns the sounds themselves.
+void Reset();
 }  // namespace SoundEffects

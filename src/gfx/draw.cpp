@@ -68,11 +68,22 @@ std::string IntToText(int value, int minimumDigits) {
 }
 
 namespace FontTable {
-int& Font(int index) {
+namespace {
+std::map<int, int>& Table() {
   static std::map<int, int> table;
-  return table[index];
+  return table;
 }
+}  // namespace
+
+int& Font(int index) { return Table()[index]; }
 }  // namespace FontTable
+
+void ResetDrawing() {
+  ViewOrigin = ViewOriginData{};
+  UpperLayer = 0;
+  LowerLayer = 0;
+  FontTable::Table().clear();
+}
 
 bool LoadFonts() {
   // Opening the file is what makes its face usable here; a file that will

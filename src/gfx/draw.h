@@ -29,3 +29,6 @@ int& Font(int index);
 
 bool LoadFonts();
 void ComposeLayers();
+// Forgets the fonts and layers and puts the view origin back, as at start-up;
+// the kit owns the fonts and layers themselves.
+void ResetDrawing();

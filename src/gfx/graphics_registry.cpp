@@ -170,4 +170,9 @@ int& Image(const std::string& name) { return ImageTable()[name]; }
 
 int& Background(const std::string& name) { return BackgroundTable()[name]; }
 
+void Reset() {
+  ImageTable().clear();
+  BackgroundTable().clear();
+}
+
 }  // namespace GraphicsRegistry

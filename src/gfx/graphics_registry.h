@@ -27,4 +27,6 @@ bool LoadBackgrounds();
 void CutSheets();
 int& Image(const std::string& name);
 int& Background(const std::string& name);
+// Forgets every name, as at start-up; the kit owns the images themselves.
+void Reset();
 }  // namespace GraphicsRegistry

@@ -5,5 +5,9 @@ class CPlayer;
 
 inline int ShotLabelTimer = 0;
 inline int LastShownShotType = -1;
+inline void ResetStatusDisplay() {
+  ShotLabelTimer = 0;
+  LastShownShotType = -1;
+}
 
 void DrawStatusDisplay(const CPlayer& player, int x, int y);

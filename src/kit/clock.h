@@ -11,9 +11,13 @@ void SleepOneMs();
 // Tests replace the clock and the sleep; empty functions restore the real ones.
 void SetClockForTesting(std::function<int()> now, std::function<void()> sleepOneMs);
 
-// A uniform integer from 0 to n inclusive (0 for n <= 0).
+// A uniform integer from 0 to n inclusive (0 for n <= 0), from the game's stream.
 int RandomInt(int n);
-// The generator starts seeded from the clock; tests and the simulator seed it.
+// The same from a second stream, for what only looks or sounds different (a
+// sound's pitch spread): drawing it never shifts the game's own sequence.
+int PresentationRandomInt(int n);
+// Both streams start seeded from the clock; tests and the simulator seed them.
+// The presentation stream gets a seed of its own derived from this one.
 void SeedRandom(std::uint32_t seed);
 
 }  // namespace kit

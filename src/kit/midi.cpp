@@ -186,6 +186,7 @@ int OpenMidiDevice() {
 void CloseMidiDevice() {
   if (IsAudioOpen()) internal::ReleaseMidiSongs();
   deviceOpen = false;
+  startCount = 0;
 }
 
 int RegisterMidiFile(const std::string& path, int id) {

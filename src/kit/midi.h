@@ -39,7 +39,7 @@ int PlayingMidiId();
 const std::string& SoundFontPath();
 // Tests point the device at another font (a missing one, say); empty restores ours.
 void SetSoundFontPathForTesting(const std::string& path);
-// How many times a song was started from its beginning.
+// How many times a song was started from its beginning since the device was last closed.
 int MidiStartCountForTesting();
 // How far the song playing has got, in frames at the device's rate.
 std::int64_t MidiPositionForTesting();

@@ -291,7 +291,9 @@ int LoadSoundFile(const std::string& path, int /*buffers*/) {
   if (data.empty()) return -1;
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   if (!rw) return -1;
-  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+  // Closed here rather than by the mixer, which forgets to on some of its failures.
+  Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  SDL_RWclose(rw);
   if (!chunk) return -1;
   if (chunk->alen < kBytesPerFrame) {
     Mix_FreeChunk(chunk);

@@ -127,3 +127,20 @@ const std::vector<ObjectRef>& ObjectList::Objects() { return Lists().objects; }
 const std::vector<ObjectRef>& ObjectList::Effects() { return Lists().effects; }
 const std::vector<ObjectRef>& ObjectList::PendingObjects() { return Lists().pendingObjects; }
 const std::vector<ObjectRef>& ObjectList::PendingEffects() { return Lists().pendingEffects; }
+
+void ObjectList::Reset() {
+  // A destructor may queue a new object; a few rounds empty even that.
+  for (int round = 0; round < 10; ++round) {
+    Sequences retired = std::move(Lists());
+    Lists() = Sequences{};
+    for (auto* sequence : {&retired.objects, &retired.effects, &retired.pendingObjects,
+                           &retired.pendingEffects}) {
+      ClearSequence(*sequence);
+    }
+    const Sequences& lists = Lists();
+    if (lists.objects.empty() && lists.effects.empty() && lists.pendingObjects.empty() &&
+        lists.pendingEffects.empty()) {
+      break;
+    }
+  }
+}

@@ -16,6 +16,8 @@ class ObjectList {
   static void CollideAll();
   static void DrawAll();
   static void Clear();
+  // Destroys everything, queued objects and effects included, as at start-up.
+  static void Reset();
 
   // Read access for the status readers (simulator digest, tests).
   static const std::vector<ObjectRef>& Objects();

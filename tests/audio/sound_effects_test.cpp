@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
+#include "kit/clock.h"
 #include "kit/sound.h"
 
 namespace {
@@ -161,6 +162,25 @@ TEST_F(SoundEffectsTest, APitchSpreadStaysWithinItsBounds) {
     EXPECT_EQ(kit::SoundFrequency(request.handle),
               static_cast<int>(std::floor(22050 * request.pitch + 0.5)));
   }
+}
+
+TEST_F(SoundEffectsTest, APitchSpreadLeavesTheGamesRandomSequenceAsItWas) {
+  MakeEffects();
+  auto gameDraws = [] {
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(kit::RandomInt(1000000));
+    return draws;
+  };
+  kit::SeedRandom(77);
+  const std::vector<int> untouched = gameDraws();
+  kit::SeedRandom(77);
+  for (int i = 0; i < 3; ++i) SoundEffects::Play("ballhit", 400, 300, 1.0, 1.0, 0.25);
+  EXPECT_EQ(gameDraws(), untouched);
+  // The spread is still drawn: three requests, three pitches.
+  const auto& requests = SoundEffects::Requests();
+  ASSERT_EQ(requests.size(), 3u);
+  EXPECT_NE(requests[0].pitch, requests[1].pitch);
+  EXPECT_NE(requests[1].pitch, requests[2].pitch);
 }
 
 TEST_F(SoundEffectsTest, AFinishedSoundIsRetiredAndDeletedThreeFramesLater) {

@@ -24,25 +24,41 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAILED: $*"
+  [[ -n "$xpid" ]] && ! kill -0 "$xpid" 2>/dev/null && echo "  (our Xvfb has died: $(tail -3 "$work/xvfb.log"))"
+  [[ -s "$work/game.err" ]] && { echo "  the game's standard error:"; tail -40 "$work/game.err" | sed 's/^/    /'; }
   exit 1
 }
 
-display=
-for d in $(seq 91 140); do
-  if [[ ! -e /tmp/.X11-unix/X$d && ! -e /tmp/.X$d-lock ]]; then display=$d; break; fi
-done
-[[ -n "$display" ]] || fail "no free X display number"
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number to the descriptor we
+# give it, so two runs at once can never take the same display.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xpid=$!
+display=
+for _ in $(seq 100); do
+  display=$(head -1 "$work/display" 2>/dev/null)
+  [[ -n "$display" ]] && break
+  kill -0 "$xpid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ "$display" =~ ^[0-9]+$ ]] || fail "Xvfb gave no display number: $(tail -3 "$work/xvfb.log")"
 export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
-# In the sanitizer build the game still stops on any memory error, but the X
-# client libraries that SDL loads and unloads at run time leave a few blocks
-# the leak checker cannot trace to any code; our own leaks are checked by the
-# headless tests.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
+xvfb_alive() {  # our own server, not whatever else answers on that display
+  kill -0 "$xpid" 2>/dev/null && xwininfo -root >/dev/null 2>&1
+}
+for _ in $(seq 100); do xvfb_alive && break; sleep 0.1; done
+xvfb_alive || fail "Xvfb did not start on :$display"
+
+# The sanitizer game keeps its leak check. It runs with every library it opens
+# kept mapped until that check (tests/support/keep_loaded.cpp), so the GL
+# driver's own blocks are seen to be held and a real leak is named.
+preload=
+asan_runtime=$(ldd "$game" 2>/dev/null | awk '/libasan/ {print $3; exit}')
+if [[ -n "$asan_runtime" ]]; then
+  keep_loaded="$(dirname "$game")/libquillorb_keep_loaded.so"
+  [[ -f "$keep_loaded" ]] || fail "no $keep_loaded beside the sanitizer game"
+  preload="$asan_runtime $keep_loaded"
+fi
 
 hold() {  # a key held for a few frames, as a player presses it
   xdotool keydown "$1"; sleep 0.2; xdotool keyup "$1"
@@ -52,9 +68,18 @@ pixel() {  # colour of the window's pixel at x y
   /usr/bin/convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:
 }
 start_game() {
-  (cd "$work/game" && exec "$game") &
+  xvfb_alive || fail "our Xvfb on :$display is gone"
+  (cd "$work/game" && LD_PRELOAD="$preload" exec "$game" 2>>"$work/game.err") &
   gpid=$!
-  wid=$(timeout 15 xdotool search --sync --name '^Quillorb Ver0.21$' | head -1)
+  # Polled rather than --sync: a search that meets a window closing as it
+  # looks (SDL probes the GL driver with short-lived ones) ends with BadWindow.
+  wid=
+  for _ in $(seq 150); do
+    wid=$(xdotool search --name '^Quillorb Ver0.21$' 2>/dev/null | head -1)
+    [[ -n "$wid" ]] && break
+    kill -0 "$gpid" 2>/dev/null || break
+    sleep 0.1
+  done
   [[ -n "$wid" ]] || fail "no window captioned 'Quillorb Ver0.21'"
   xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
   sleep 0.5

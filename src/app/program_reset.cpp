@@ -1,0 +1,32 @@
+#include "app/program_reset.h"
+
+#include "app/frame_pacing.h"
+#include "app/game_state.h"
+#include "app/input_state.h"
+#include "app/save_file.h"
+#include "audio/midi_device.h"
+#include "audio/music_player.h"
+#include "audio/sound_effects.h"
+#include "gfx/draw.h"
+#include "gfx/graphics_registry.h"
+#include "gfx/status_display.h"
+#include "kit/reset.h"
+#include "object/object_list.h"
+#include "object/pop_damage.h"
+
+void ResetProgramState() {
+  // The objects go first: their destructors may still reach the registries.
+  ResetGameState();
+  ObjectList::Reset();
+  CPopDamage::registry.clear();
+  ResetInputState();
+  ResetFramePacing();
+  SetSavingEnabled(true);
+  SoundEffects::Reset();
+  MusicPlayer::Reset();
+  MidiDevice::Release();
+  GraphicsRegistry::Reset();
+  ResetDrawing();
+  ResetStatusDisplay();
+  kit::ResetKit();
+}
