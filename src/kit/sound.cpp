@@ -221,6 +221,7 @@ void FreeAllSounds() {
 
 namespace internal {
 void StopSound() { CloseAudioDevice(); }
+void ForgetSilentNotice() { toldSilent = false; }
 }  // namespace internal
 
 int OpenAudioDevice() {
