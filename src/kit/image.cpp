@@ -12,6 +12,7 @@
 
 #include "kit/image_internal.h"
 #include "kit/internal.h"
+#include "kit/log.h"
 
 namespace kit {
 namespace {
@@ -225,15 +226,19 @@ void PrepareStraightTexture(SDL_Texture* texture, bool transparent, int colour) 
 
 int LoadImageFile(const std::string& path) {
   SDL_Renderer* renderer = internal::Renderer();
-  if (!renderer || !PngHeaderAcceptable(path)) return -1;
+  if (!renderer) return -1;
+  if (!PngHeaderAcceptable(path)) {
+    LogFailure("loading " + path, "unreadable, not a PNG, or over 8192 pixels a side");
+    return -1;
+  }
   SDL_RWops* stream = SDL_RWFromFile(path.c_str(), "rb");
-  if (!stream) return -1;
+  if (!stream) { LogFailure("opening " + path, SDL_GetError()); return -1; }
   SDL_Surface* surface = IMG_LoadTyped_RW(stream, 1, "PNG");
-  if (!surface) return -1;
+  if (!surface) { LogFailure("decoding " + path, IMG_GetError()); return -1; }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   const SDL_Rect source{0, 0, surface->w, surface->h};
   SDL_FreeSurface(surface);
-  if (!texture) return -1;
+  if (!texture) { LogFailure("making a texture of " + path, SDL_GetError()); return -1; }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return AddEntry(ImageEntry{texture, source, true, false});
 }
@@ -421,7 +426,7 @@ int MakeDrawTarget(int width, int height) {
   if (!renderer || width <= 0 || height <= 0) return -1;
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!texture) return -1;
+  if (!texture) { LogFailure("making a draw target", SDL_GetError()); return -1; }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
   SDL_SetRenderTarget(renderer, texture);
@@ -483,6 +488,7 @@ int SavePixelsPng(const std::string& path, int width, int height,
     std::copy_n(argb.begin() + static_cast<std::ptrdiff_t>(row) * width, width, line);
   }
   const int result = IMG_SavePNG(surface, path.c_str());
+  if (result != 0) LogFailure("writing " + path, IMG_GetError());
   SDL_FreeSurface(surface);
   return result == 0 ? 0 : -1;
 }
