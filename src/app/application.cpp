@@ -34,7 +34,8 @@ int StartKitAndDevices() {
   settings.resizable = true;
   settings.runWhileInactive = true;
   settings.waitForVsync = false;
-  kit::SetLogFileEnabled(false);
+  // Off, as the game has always had it; QUILLORB_LOG=1 shows it on standard error.
+  kit::SetLogFileEnabled(kit::LogRequestedByEnvironment());
   if (kit::Start(settings) == -1) {
     kit::ShowErrorBox("Error!!", "DXライブラリ の初期化に失敗しました！");
     return -1;

@@ -11,6 +11,7 @@
 
 #include "kit/image_internal.h"
 #include "kit/internal.h"
+#include "kit/log.h"
 #include "kit/regular_file.h"
 
 namespace kit {
@@ -226,17 +227,18 @@ int LoadImageFile(const std::string& path) {
   if (!renderer) return -1;
   // Plain files only: a pipe or a device in res/ must not hold up the game.
   SDL_RWops* stream = internal::OpenRegularFileStream(path);
-  if (!stream) return -1;
+  if (!stream) { LogFailure("opening " + path, "missing, unreadable or not a plain file"); return -1; }
   if (!PngHeaderAcceptable(stream)) {
     SDL_RWclose(stream);
+    LogFailure("loading " + path, "unreadable, not a PNG, or over 8192 pixels a side");
     return -1;
   }
   SDL_Surface* surface = IMG_LoadTyped_RW(stream, 1, "PNG");
-  if (!surface) return -1;
+  if (!surface) { LogFailure("decoding " + path, IMG_GetError()); return -1; }
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   const SDL_Rect source{0, 0, surface->w, surface->h};
   SDL_FreeSurface(surface);
-  if (!texture) return -1;
+  if (!texture) { LogFailure("making a texture of " + path, SDL_GetError()); return -1; }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return AddEntry(ImageEntry{texture, source, true, false});
 }
@@ -424,7 +426,7 @@ int MakeDrawTarget(int width, int height) {
   if (!renderer || width <= 0 || height <= 0) return -1;
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!texture) return -1;
+  if (!texture) { LogFailure("making a draw target", SDL_GetError()); return -1; }
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
   SDL_SetRenderTarget(renderer, texture);
@@ -500,6 +502,7 @@ int SavePixelsPng(const std::string& path, int width, int height,
     std::copy_n(argb.begin() + static_cast<std::ptrdiff_t>(row) * width, width, line);
   }
   const int result = IMG_SavePNG(surface, path.c_str());
+  if (result != 0) LogFailure("writing " + path, IMG_GetError());
   SDL_FreeSurface(surface);
   return result == 0 ? 0 : -1;
 }

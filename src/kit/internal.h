@@ -21,6 +21,8 @@ void StopImages();
 bool StartText();
 void StopText();
 void StopSound();
+// The kit's reset: the next silent fallback is told again.
+void ForgetSilentNotice();
 // The MIDI songs must go before the mixer closes; the sound module calls this.
 void ReleaseMidiSongs();
 void StartJoypads();

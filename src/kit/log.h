@@ -1,13 +1,22 @@
 #pragma once
-// The kit's log. The game switches the log file off at start-up, so lines are
-// only kept when a test captures them.
+// The kit's log. The game switches the log file off at start-up unless the
+// developer's switch QUILLORB_LOG=1 is set, so lines are normally only kept
+// when a test captures them.
 #include <string>
 #include <vector>
 
 namespace kit {
 
 void SetLogFileEnabled(bool enabled);  // when on, lines go to standard error
+bool IsLogFileEnabled();
 void AddLogLine(const std::string& text);
+// True when the environment holds QUILLORB_LOG=1.
+bool LogRequestedByEnvironment();
+
+// A failure inside the kit, logged with the library's own explanation (SDL's
+// error text, which SDL_image, SDL_mixer and SDL_ttf report through too) as the
+// line "kit: <what>: <explanation>".
+void LogFailure(const std::string& what, const char* explanation);
 
 void CaptureLogForTesting(bool capture);
 const std::vector<std::string>& CapturedLog();

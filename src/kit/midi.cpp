@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/internal.h"
+#include "kit/log.h"
 #include "kit/midi_file.h"
 #include "kit/midi_sequencer.h"
 #include "kit/sound.h"
@@ -191,10 +192,19 @@ void CloseMidiDevice() {
 
 int RegisterMidiFile(const std::string& path, int id) {
   if (!deviceOpen || !IsAudioOpen()) return 1;
-  if (!RegularFile(soundFont)) return 2;
+  if (!RegularFile(soundFont)) {
+    LogFailure("finding the sound font " + soundFont, "no such file");
+    return 2;
+  }
   auto song = ReadSong(path);
-  if (!song) return 3;
-  if (!EnsureSynth()) return 4;
+  if (!song) {
+    LogFailure("reading " + path, "missing, or not a song a player can use");
+    return 3;
+  }
+  if (!EnsureSynth()) {
+    LogFailure("starting FluidSynth with " + soundFont, "see its own messages");
+    return 4;
+  }
   if (playingId == id) StopMidi();
   songs[id] = std::move(song);
   return 0;

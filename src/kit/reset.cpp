@@ -2,6 +2,7 @@
 
 #include "kit/clock.h"
 #include "kit/input.h"
+#include "kit/internal.h"
 #include "kit/log.h"
 #include "kit/message_box.h"
 #include "kit/midi.h"
@@ -27,6 +28,8 @@ void ResetKit() {
   ClearInjectedJoypad();
   FailKeyboardReadsForTesting(false);
   SetSoundCreationMode(0);
+  internal::ForgetSilentNotice();
+  SetMidiMasterVolume(0);
   SetSoundFontPathForTesting("");
   SetTextCacheEnabled(true);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kit/internal.h"
+#include "kit/log.h"
 #include "kit/sound_limiter.h"
 
 namespace kit {
@@ -221,17 +222,22 @@ void FreeAllSounds() {
 
 namespace internal {
 void StopSound() { CloseAudioDevice(); }
+void ForgetSilentNotice() { toldSilent = false; }
 }  // namespace internal
 
 int OpenAudioDevice() {
   if (audioOpen) return 0;
   auto open = [] {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      LogFailure("starting SDL's audio", SDL_GetError());
+      return false;
+    }
     subsystemStarted = true;
     if (Mix_OpenAudioDevice(kDeviceRate, AUDIO_S16SYS, kDeviceChannels, kBufferFrames, nullptr, 0) ==
         0) {
       return true;
     }
+    LogFailure("opening the audio device", Mix_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystemStarted = false;
     return false;
@@ -288,14 +294,19 @@ bool IsAudioSilent() { return !audioOpen || silent; }
 int LoadSoundFile(const std::string& path, int /*buffers*/) {
   if (!audioOpen) return -1;
   const std::vector<std::uint8_t> data = ReadWholeFile(path);
-  if (data.empty()) return -1;
+  if (data.empty()) {
+    LogFailure("reading " + path, "missing, empty, or not a regular file");
+    return -1;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  if (!rw) return -1;
+  if (!rw) { LogFailure("reading " + path, SDL_GetError()); return -1; }
   // Closed here rather than by the mixer, which forgets to on some of its failures.
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 0);
+  if (!chunk) LogFailure("decoding " + path, Mix_GetError());
   SDL_RWclose(rw);
   if (!chunk) return -1;
   if (chunk->alen < kBytesPerFrame) {
+    LogFailure("decoding " + path, "not a single sample in it");
     Mix_FreeChunk(chunk);
     return -1;
   }
@@ -344,7 +355,7 @@ int PlaySound(int handle) {
     Mix_AllocateChannels(Mix_AllocateChannels(-1) * 2);
     channel = Mix_PlayChannel(-1, &sound->view, 0);
   }
-  if (channel < 0) return -1;
+  if (channel < 0) { LogFailure("playing a sound", Mix_GetError()); return -1; }
   sound->channel = channel;
   ApplyPan(*sound);
   return 0;

@@ -9,6 +9,7 @@
 
 #include "kit/image_internal.h"
 #include "kit/internal.h"
+#include "kit/log.h"
 #include "kit/regular_file.h"
 
 namespace kit {
@@ -44,12 +45,13 @@ void ClearCache() {
 // Rasterised in white: the colour is applied when it is drawn.
 bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out) {
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!surface) return false;
+  if (!surface) { LogFailure("rendering the text \"" + text + "\"", TTF_GetError()); return false; }
   ++rasterisations;
   out.texture = SDL_CreateTextureFromSurface(internal::Renderer(), surface);
   out.width = surface->w;
   out.height = surface->h;
   SDL_FreeSurface(surface);
+  if (!out.texture) LogFailure("making a texture of the text \"" + text + "\"", SDL_GetError());
   return out.texture != nullptr;
 }
 
@@ -87,7 +89,10 @@ void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, i
 namespace internal {
 
 bool StartText() {
-  if (!TTF_WasInit() && TTF_Init() != 0) return false;
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    LogFailure("starting SDL_ttf", TTF_GetError());
+    return false;
+  }
   fonts.assign(1, nullptr);
   rasterisations = 0;
   cacheEnabled = true;
@@ -109,9 +114,9 @@ int CreateFontFromFile(const std::string& path, int pixelSize) {
   if (!TTF_WasInit() || pixelSize <= 0) return -1;
   // Plain files only: a pipe or a device in res/ must not hold up the game.
   SDL_RWops* stream = internal::OpenRegularFileStream(path);
-  if (!stream) return -1;
+  if (!stream) { LogFailure("opening the font " + path, "missing, unreadable or not a plain file"); return -1; }
   TTF_Font* font = TTF_OpenFontRW(stream, 1, pixelSize);
-  if (!font) return -1;
+  if (!font) { LogFailure("opening the font " + path, TTF_GetError()); return -1; }
   fonts.push_back(font);
   return static_cast<int>(fonts.size()) - 1;
 }

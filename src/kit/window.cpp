@@ -10,6 +10,7 @@
 
 #include "kit/image.h"
 #include "kit/internal.h"
+#include "kit/log.h"
 
 namespace kit {
 namespace {
@@ -96,7 +97,10 @@ int Start(const WindowSettings& settings) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_JOYSTICK |
                SDL_INIT_GAMECONTROLLER) != 0) {
     // Some machines have no joystick support at all; the game runs without pads.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) return -1;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+      LogFailure("starting SDL", SDL_GetError());
+      return -1;
+    }
   }
   if (!VideoDriverShows()) {
     SDL_Quit();
@@ -106,6 +110,7 @@ int Start(const WindowSettings& settings) {
   window = SDL_CreateWindow(settings.caption.c_str(), SDL_WINDOWPOS_CENTERED,
                             SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
   if (!window) {
+    LogFailure("opening the window", SDL_GetError());
     SDL_Quit();
     return -1;
   }
@@ -121,6 +126,8 @@ int Start(const WindowSettings& settings) {
     backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    screenWidth, screenHeight);
   }
+  if (!renderer || !backBuffer)
+    LogFailure(renderer ? "making the back buffer" : "making a renderer", SDL_GetError());
   if (!renderer || !backBuffer || !internal::StartImages() || !internal::StartText()) {
     Shutdown();
     return -1;

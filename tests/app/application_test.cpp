@@ -8,8 +8,11 @@
 #include "app/application.h"
 #include "app/frame_pacing.h"
 #include "app/game_state.h"
+#include "app/program_reset.h"
 #include "kit/clock.h"
+#include "kit/image.h"
 #include "kit/input.h"
+#include "kit/log.h"
 #include "kit/message_box.h"
 #include "kit/window.h"
 #include "support/kit_fixture.h"
@@ -66,6 +69,29 @@ TEST_F(MainLoopTest, ClosingTheWindowEndsTheLoopAfterPacing) {
   EXPECT_FALSE(MainLoopPass());
   EXPECT_EQ(GameState.frameCount, 1);
   EXPECT_EQ(FramePacing().cycleFrame, 2);
+}
+
+TEST(StartUpTest, QuillorbLogOneKeepsTheLogOnWritingToStandardError) {
+  struct Case {
+    const char* value;  // nullptr: not set
+    bool on;
+  };
+  for (const Case c : {Case{nullptr, false}, Case{"1", true}, Case{"0", false}, Case{"yes", false}}) {
+    const std::string label = c.value ? c.value : "(not set)";
+    if (c.value) {
+      setenv("QUILLORB_LOG", c.value, 1);
+    } else {
+      unsetenv("QUILLORB_LOG");
+    }
+    ASSERT_EQ(StartKitAndDevices(), 0) << label;
+    EXPECT_EQ(kit::IsLogFileEnabled(), c.on) << label;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(kit::LoadImageFile("no-such-picture.png"), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("kit: loading no-such-picture.png: ") != std::string::npos, c.on)
+        << label << ": " << said;
+    ResetProgramState();
+  }
 }
 
 TEST(StartUpTest, AKitThatCannotStartShowsTheBoxAndExitsWithMinusOne) {

@@ -65,7 +65,11 @@ TEST(LoadFontsTest, AMissingFontIsLoggedAndLeavesTheTableEmpty) {
     picture::ScratchDir scratch;
     kit::CaptureLogForTesting(true);
     EXPECT_FALSE(LoadFonts());
-    EXPECT_EQ(kit::CapturedLog(), std::vector<std::string>{"フォント読み込み失敗"});
+    // The kit's own line, with SDL_ttf's reason, then the game's.
+    const auto& log = kit::CapturedLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].rfind("kit: opening the font ./res/font/sorafude-P.ttf: ", 0), 0u) << log[0];
+    EXPECT_EQ(log[1], "フォント読み込み失敗");
     EXPECT_EQ(FontTable::Font(0), 0);
     EXPECT_EQ(DrawAlignedText(10, 10, 0xFFFFFF, FontTable::Font(0), 0, 1, 1, "AA"), -1);
     kit::CaptureLogForTesting(false);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
+#include "kit/log.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ TEST(SoundDeviceTest, WithoutASoundCardOneLineSaysSoAndNothingElse) {
   setenv("SDL_AUDIODRIVER", "alsa", 1);
   audio_test::KitSession kit;
   ASSERT_TRUE(kit.started());
+  kit::SetLogFileEnabled(false);  // as the game runs: only the notice reaches the player
   testing::internal::CaptureStderr();
   EXPECT_EQ(kit::OpenAudioDevice(), 0);
   const bool silent = kit::IsAudioSilent();
