@@ -107,16 +107,27 @@ echo "ok P froze the stage under its label ($white white pixels) and P again let
 
 # 2. Fullscreen and back, by Alt+Enter and by F11.
 [[ $(size) == 800x600 ]] || fail "the window is $(size), not 800x600"
+# Switching moves the focus about for a moment: give it back, as a player's
+# click would, and let the window manager finish before looking.
+toggle() {
+  xdotool windowfocus --sync "$wid" 2>/dev/null
+  hold "$@"
+  for _ in $(seq 30); do
+    [[ $(size) != "$before" ]] && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
 for keys in "alt Return" "F11"; do
-  hold $keys
-  sleep 0.5
+  before=$(size)
+  toggle $keys
   [[ $(size) == 1280x720 ]] || fail "$keys did not fill the screen: $(size)"
   shot full
   # 800x600 scaled to 960x720 in the middle: black bars left and right.
   [[ $(colour full 80 360) == "srgb(0,0,0)" && $(colour full 640 100) != "srgb(0,0,0)" ]] ||
     fail "$keys: the picture is not letterboxed ($(colour full 80 360), $(colour full 640 100))"
-  hold $keys
-  sleep 0.5
+  before=$(size)
+  toggle $keys
   [[ $(size) == 800x600 ]] || fail "$keys did not give the window back: $(size)"
 done
 echo "ok Alt+Enter and F11 filled the 1280x720 screen letterboxed and gave the 800x600 window back"
