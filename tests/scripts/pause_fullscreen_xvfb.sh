@@ -47,11 +47,22 @@ openbox >/dev/null 2>&1 &
 wmpid=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
 
-hold() {  # keys held together for a few frames, as a player presses them
+# Presses keys and holds them until CHECK (a command) succeeds or 20 s pass, as
+# a player holds a key until the game answers; on a busy machine a short tap
+# can fall between two frames. Every key used here acts on its first frame only.
+press_until() {
+  local check=$1
+  shift
+  xdotool windowfocus --sync "$wid" 2>/dev/null
   for k in "$@"; do xdotool keydown "$k"; done
-  sleep 0.2
+  local ok=1
+  for _ in $(seq 100); do
+    $check && { ok=0; break; }
+    sleep 0.2
+  done
   for k in "$@"; do xdotool keyup "$k"; done
-  sleep 0.5
+  sleep 0.3
+  return $ok
 }
 shot() { import -window root "$work/$1.png" 2>/dev/null; }
 differing() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1; }
@@ -84,12 +95,15 @@ done
 
 # 1. Pause: the picture stands still under the label, then the game goes on.
 # The centre of the gauges is only composed over the picture in the stage.
-hold z
+in_stage() {
+  shot stage
+  [[ $(colour title $((x + 400)) $((y + 568))) != $(colour stage $((x + 400)) $((y + 568))) ]]
+}
+still() { shot a; sleep 0.5; shot b; [[ $(differing a b) == 0 ]]; }
+moving() { ! still; }
+press_until in_stage z || fail "the stage did not start"
 sleep 1
-shot stage
-[[ $(colour title $((x + 400)) $((y + 568))) != $(colour stage $((x + 400)) $((y + 568))) ]] ||
-  fail "the stage did not start"
-hold p
+press_until still p || fail "P did not freeze the picture"
 shot paused1
 sleep 1
 shot paused2
@@ -98,31 +112,28 @@ shot paused2
 white=$(/usr/bin/convert "$work/paused1.png" -crop "200x80+$((x + 300))+$((y + 260))" +repage \
           -fuzz 10% -fill black +opaque white -format '%[fx:round(mean*w*h)]' info:)
 (( white > 300 )) || fail "no PAUSE label over the frozen picture ($white white pixels)"
-hold p
-shot going1
-sleep 0.5
-shot going2
-[[ $(differing going1 going2) != 0 ]] || fail "the game did not go on after the second P"
+press_until moving p || fail "the game did not go on after the second P"
 echo "ok P froze the stage under its label ($white white pixels) and P again let it go on"
 
 # 2. Fullscreen and back, by Alt+Enter and by F11.
 [[ $(size) == 800x600 ]] || fail "the window is $(size), not 800x600"
 for keys in "alt Return" "F11"; do
-  hold $keys
+  full_screen() { [[ $(size) == 1280x720 ]]; }
+  windowed() { [[ $(size) == 800x600 ]]; }
+  press_until full_screen $keys || fail "$keys did not fill the screen: $(size)"
   sleep 0.5
-  [[ $(size) == 1280x720 ]] || fail "$keys did not fill the screen: $(size)"
   shot full
   # 800x600 scaled to 960x720 in the middle: black bars left and right.
   [[ $(colour full 80 360) == "srgb(0,0,0)" && $(colour full 640 100) != "srgb(0,0,0)" ]] ||
     fail "$keys: the picture is not letterboxed ($(colour full 80 360), $(colour full 640 100))"
-  hold $keys
-  sleep 0.5
-  [[ $(size) == 800x600 ]] || fail "$keys did not give the window back: $(size)"
+  press_until windowed $keys || fail "$keys did not give the window back: $(size)"
 done
 echo "ok Alt+Enter and F11 filled the 1280x720 screen letterboxed and gave the 800x600 window back"
 
-hold Escape
-for _ in $(seq 100); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
+xdotool keydown Escape
+sleep 0.5
+xdotool keyup Escape
+for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$gpid" 2>/dev/null && fail "Escape did not end the game"
 wait "$gpid"
 status=$?
