@@ -227,7 +227,7 @@ int LoadImageFile(const std::string& path) {
   if (!renderer) return -1;
   // Plain files only: a pipe or a device in res/ must not hold up the game.
   SDL_RWops* stream = internal::OpenRegularFileStream(path);
-  if (!stream) { LogFailure("opening " + path, "missing, unreadable or not a plain file"); return -1; }
+  if (!stream) { LogFailure("loading " + path, "missing, unreadable or not a plain file"); return -1; }
   if (!PngHeaderAcceptable(stream)) {
     SDL_RWclose(stream);
     LogFailure("loading " + path, "unreadable, not a PNG, or over 8192 pixels a side");
