@@ -13,19 +13,33 @@
 #include "kit/internal.h"
 #include "kit/log.h"
 #include "kit/regular_file.h"
+#include "kit/window.h"
 
 namespace kit {
+
+namespace internal {
 namespace {
-
-struct ImageEntry {
-  SDL_Texture* texture = nullptr;
-  SDL_Rect source{};   // the part of the texture this handle draws
-  bool owner = false;  // destroys the texture at shutdown; derived images share it
-  bool target = false; // an off-screen draw target: its pixels are premultiplied
-};
-
 // Index = handle; slot 0 stays empty so that 0 is never a valid handle.
 std::vector<ImageEntry> images(1);
+}  // namespace
+
+const ImageEntry* FindImage(int handle) {
+  if (handle <= 0 || handle >= static_cast<int>(images.size())) return nullptr;
+  const ImageEntry& entry = images[static_cast<std::size_t>(handle)];
+  return entry.texture || entry.target ? &entry : nullptr;
+}
+
+int AddImage(ImageEntry entry) {
+  images.push_back(std::move(entry));
+  return static_cast<int>(images.size()) - 1;
+}
+}  // namespace internal
+
+namespace {
+
+using internal::FindImage;
+using internal::ImageEntry;
+using internal::TextureDraw;
 
 int blendMode = kBlendNone;
 int blendParameter = 255;
@@ -33,128 +47,79 @@ int brightR = 255, brightG = 255, brightB = 255;
 bool bilinear = false;
 
 bool softwareRenderer = false;
-// Blend mode for premultiplied pixels, where the renderer knows it; otherwise
-// targets are composed on the CPU (the software renderer has no custom modes).
+// Blend mode for a target's premultiplied picture, where the renderer knows
+// it; otherwise plain blending stands in (only a target drawn scaled, turned,
+// faded or piled up past its list needs its picture composed).
 SDL_BlendMode premultipliedMode = SDL_BLENDMODE_INVALID;
 
 int Clamp255(int v) { return std::clamp(v, 0, 255); }
 Uint8 Scale255(int a, int b) { return static_cast<Uint8>((a * b + 127) / 255); }
 
-const ImageEntry* Find(int handle) {
-  if (handle <= 0 || handle >= static_cast<int>(images.size())) return nullptr;
-  const ImageEntry& entry = images[static_cast<std::size_t>(handle)];
-  return entry.texture ? &entry : nullptr;
-}
-
-int AddEntry(const ImageEntry& entry) {
-  images.push_back(entry);
-  return static_cast<int>(images.size()) - 1;
-}
-
 int OpacityNow() { return blendMode == kBlendAlpha ? blendParameter : 255; }
 
 SDL_ScaleMode ScaleModeNow() { return bilinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest; }
 
-// Premultiplied pixels need their colour scaled by the opacity as well.
-void PreparePremultiplied(SDL_Texture* texture, bool transparent) {
+// A target's picture is premultiplied: its colour is scaled by the opacity as well.
+TextureDraw PremultipliedDraw(SDL_Texture* texture, bool transparent) {
   const int opacity = OpacityNow();
-  SDL_SetTextureScaleMode(texture, ScaleModeNow());
-  SDL_SetTextureColorMod(texture, Scale255(brightR, opacity), Scale255(brightG, opacity),
-                         Scale255(brightB, opacity));
-  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(opacity));
+  TextureDraw draw;
+  draw.texture = texture;
+  draw.scale = ScaleModeNow();
+  draw.modulation = SDL_Color{Scale255(brightR, opacity), Scale255(brightG, opacity),
+                              Scale255(brightB, opacity), static_cast<Uint8>(opacity)};
   if (!transparent) {
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    draw.blend = SDL_BLENDMODE_NONE;
   } else if (premultipliedMode != SDL_BLENDMODE_INVALID) {
-    SDL_SetTextureBlendMode(texture, premultipliedMode);
+    draw.blend = premultipliedMode;
   } else {
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);  // close enough for scaled copies
+    draw.blend = SDL_BLENDMODE_BLEND;  // close enough for what needs the picture
   }
+  return draw;
 }
 
-void Prepare(const ImageEntry& entry, bool transparent) {
+// The state for one copy of the image; a target's picture is brought up to date.
+bool PrepareDraw(const ImageEntry& entry, bool transparent, TextureDraw& draw) {
   if (entry.target) {
-    PreparePremultiplied(entry.texture, transparent);
+    if (entry.target.get() == internal::SelectedTarget()) return false;  // never into itself
+    SDL_Texture* picture = entry.target->Picture();
+    if (!picture) return false;
+    draw = PremultipliedDraw(picture, transparent);
   } else {
-    internal::PrepareStraightTexture(entry.texture, transparent);
+    draw = internal::StraightDraw(entry.texture, transparent);
   }
-}
-
-// Lays an off-screen target over the current draw target at (x, y), unscaled,
-// with premultiplied "over" arithmetic, for renderers without a blend mode for it.
-// Returns false when it cannot (drawing straight to the window).
-bool ComposeOnCpu(const ImageEntry& entry, int x, int y) {
-  SDL_Renderer* renderer = internal::Renderer();
-  SDL_Texture* destination = SDL_GetRenderTarget(renderer);
-  if (!destination) return false;
-  int dw = 0, dh = 0;
-  SDL_QueryTexture(destination, nullptr, nullptr, &dw, &dh);
-  SDL_Rect area{x, y, entry.source.w, entry.source.h};
-  const SDL_Rect bounds{0, 0, dw, dh};
-  SDL_Rect clip;
-  if (!SDL_IntersectRect(&area, &bounds, &clip)) return true;
-  const SDL_Rect from{entry.source.x + clip.x - x, entry.source.y + clip.y - y, clip.w, clip.h};
-
-  // Kept between frames: a fresh 2 MB buffer each time costs more than the blending.
-  static std::vector<Uint32> layer, under;
-  if (layer.size() < static_cast<std::size_t>(clip.w) * clip.h) {
-    layer.resize(static_cast<std::size_t>(clip.w) * clip.h);
-  }
-  SDL_SetRenderTarget(renderer, entry.texture);
-  SDL_RenderReadPixels(renderer, &from, SDL_PIXELFORMAT_ARGB8888, layer.data(), clip.w * 4);
-  SDL_SetRenderTarget(renderer, destination);
-
-  const int opacity = OpacityNow();
-  const int mulR = Scale255(brightR, opacity), mulG = Scale255(brightG, opacity),
-            mulB = Scale255(brightB, opacity);
-  auto rowHasInk = [&](int row) {
-    const Uint32* p = layer.data() + static_cast<std::size_t>(row) * clip.w;
-    return std::any_of(p, p + clip.w, [](Uint32 v) { return v != 0; });
-  };
-  // Layers are mostly empty: only runs of rows holding anything are touched.
-  for (int firstRow = 0; firstRow < clip.h; ++firstRow) {
-    if (!rowHasInk(firstRow)) continue;
-    int endRow = firstRow + 1;
-    while (endRow < clip.h && rowHasInk(endRow)) ++endRow;
-    const SDL_Rect band{clip.x, clip.y + firstRow, clip.w, endRow - firstRow};
-    if (under.size() < static_cast<std::size_t>(band.w) * band.h) {
-      under.resize(static_cast<std::size_t>(band.w) * band.h);
-    }
-    SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, under.data(), band.w * 4);
-    for (int row = 0; row < band.h; ++row) {
-      const Uint32* src = layer.data() + static_cast<std::size_t>(row + firstRow) * clip.w;
-      Uint32* dst = under.data() + static_cast<std::size_t>(row) * band.w;
-      for (int col = 0; col < band.w; ++col) {
-        const Uint32 s = src[col];
-        if (s == 0) continue;
-        const int sa = Scale255(static_cast<int>(s >> 24), opacity);
-        const Uint32 d = dst[col];
-        const int keep = 255 - sa;
-        auto channel = [&](int shift, int mul) {
-          const int sc = Scale255(static_cast<int>((s >> shift) & 255u), mul);
-          const int dc = Scale255(static_cast<int>((d >> shift) & 255u), keep);
-          return static_cast<Uint32>(std::min(255, sc + dc)) << shift;
-        };
-        const int outA = std::min(255, sa + Scale255(static_cast<int>(d >> 24), keep));
-        dst[col] = (static_cast<Uint32>(outA) << 24) | channel(16, mulR) | channel(8, mulG) |
-                   channel(0, mulB);
-      }
-    }
-    SDL_UpdateTexture(destination, &band, under.data(), band.w * 4);
-    firstRow = endRow;
-  }
+  draw.source = entry.source;
   return true;
 }
 
+void Issue(const ImageEntry& entry, const TextureDraw& draw) {
+  // A target's picture may change before a list holding it is played, so it
+  // goes straight into the picture of the target being drawn.
+  if (entry.target && internal::SelectedTarget()) {
+    internal::SelectedTarget()->DrawIntoPicture(draw);
+  } else {
+    internal::Draw(draw);
+  }
+}
+
 void Copy(const ImageEntry& entry, const SDL_FRect& dest, bool transparent) {
-  Prepare(entry, transparent);
-  SDL_RenderCopyF(internal::Renderer(), entry.texture, &entry.source, &dest);
+  TextureDraw draw;
+  if (!PrepareDraw(entry, transparent, draw)) return;
+  draw.dest = dest;
+  Issue(entry, draw);
 }
 
 void CopyEx(const ImageEntry& entry, const SDL_Rect& source, const SDL_FRect& dest, double degrees,
             const SDL_FPoint* centre, bool mirrored, bool transparent) {
-  Prepare(entry, transparent);
-  SDL_RenderCopyExF(internal::Renderer(), entry.texture, &source, &dest, degrees, centre,
-                    mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  TextureDraw draw;
+  if (!PrepareDraw(entry, transparent, draw)) return;
+  draw.source = source;
+  draw.dest = dest;
+  draw.transformed = true;
+  draw.angle = degrees;
+  draw.hasCentre = centre != nullptr;
+  if (centre) draw.centre = *centre;
+  draw.flip = mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE;
+  Issue(entry, draw);
 }
 
 // Rejects PNGs whose header announces a picture too large to be one of ours,
@@ -180,6 +145,7 @@ namespace internal {
 
 bool StartImages() {
   images.assign(1, ImageEntry{});
+  SelectTarget(nullptr);
   blendMode = kBlendNone;
   blendParameter = 255;
   brightR = brightG = brightB = 255;
@@ -204,20 +170,26 @@ void StopImages() {
   for (ImageEntry& entry : images) {
     if (entry.owner && entry.texture) SDL_DestroyTexture(entry.texture);
   }
-  images.assign(1, ImageEntry{});
+  SelectTarget(nullptr);
+  ForgetImageCopies();
+  images.assign(1, ImageEntry{});  // the targets go with their entries
+  DestroyRetiredTextures();
   IMG_Quit();
 }
 
-void PrepareStraightTexture(SDL_Texture* texture, bool transparent, int colour) {
+TextureDraw StraightDraw(SDL_Texture* texture, bool transparent, int colour) {
   const int opacity = OpacityNow();
-  SDL_SetTextureScaleMode(texture, ScaleModeNow());
-  SDL_SetTextureColorMod(texture, Scale255(brightR, (colour >> 16) & 255),
-                         Scale255(brightG, (colour >> 8) & 255), Scale255(brightB, colour & 255));
-  SDL_SetTextureAlphaMod(texture, static_cast<Uint8>(opacity));
+  TextureDraw draw;
+  draw.texture = texture;
+  draw.scale = ScaleModeNow();
+  draw.modulation = SDL_Color{Scale255(brightR, (colour >> 16) & 255),
+                              Scale255(brightG, (colour >> 8) & 255),
+                              Scale255(brightB, colour & 255), static_cast<Uint8>(opacity)};
   // "No blending" still keeps the picture's own transparency when asked to;
   // only an opaque copy ignores it.
   const bool blend = transparent || opacity < 255;
-  SDL_SetTextureBlendMode(texture, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+  draw.blend = blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  return draw;
 }
 
 }  // namespace internal
@@ -235,26 +207,36 @@ int LoadImageFile(const std::string& path) {
   }
   SDL_Surface* surface = IMG_LoadTyped_RW(stream, 1, "PNG");
   if (!surface) { LogFailure("decoding " + path, IMG_GetError()); return -1; }
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-  const SDL_Rect source{0, 0, surface->w, surface->h};
+  ImageEntry entry;
+  entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+  entry.source = SDL_Rect{0, 0, surface->w, surface->h};
+  entry.owner = true;
+  if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
+    if (!SDL_MUSTLOCK(argb)) {
+      entry.rows = internal::MeasureRows(argb);
+      entry.rowsKnown = true;
+    }
+    SDL_FreeSurface(argb);
+  }
   SDL_FreeSurface(surface);
-  if (!texture) { LogFailure("making a texture of " + path, SDL_GetError()); return -1; }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  return AddEntry(ImageEntry{texture, source, true, false});
+  if (!entry.texture) { LogFailure("making a texture of " + path, SDL_GetError()); return -1; }
+  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  return internal::AddImage(std::move(entry));
 }
 
 int DeriveImage(int x, int y, int width, int height, int parent) {
-  const ImageEntry* base = Find(parent);
+  const ImageEntry* base = FindImage(parent);
   if (!base || width <= 0 || height <= 0 || x < 0 || y < 0) return -1;
   if (x > base->source.w - width || y > base->source.h - height) return -1;
   ImageEntry child = *base;
   child.source = SDL_Rect{base->source.x + x, base->source.y + y, width, height};
   child.owner = false;
-  return AddEntry(child);
+  child.rowsKnown = false;
+  return internal::AddImage(std::move(child));
 }
 
 int GetImageSize(int image, int& width, int& height) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry) return -1;
   width = entry->source.w;
   height = entry->source.h;
@@ -262,10 +244,15 @@ int GetImageSize(int image, int& width, int& height) {
 }
 
 void DrawImage(int x, int y, int image, bool transparent) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry) return;
-  if (entry->target && transparent && premultipliedMode == SDL_BLENDMODE_INVALID &&
-      ComposeOnCpu(*entry, x, y)) {
+  // A whole target laid down unchanged plays what was drawn into it.
+  const bool unchanged = transparent && OpacityNow() == 255 && brightR == 255 &&
+                         brightG == 255 && brightB == 255;
+  if (entry->target && unchanged && entry->target->CanPlay() && entry->source.x == 0 &&
+      entry->source.y == 0 && entry->source.w == entry->target->Width() &&
+      entry->source.h == entry->target->Height()) {
+    entry->target->Play(x, y);
     return;
   }
   Copy(*entry,
@@ -275,7 +262,7 @@ void DrawImage(int x, int y, int image, bool transparent) {
 }
 
 void DrawImageAt(float x, float y, int image, bool transparent) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry) return;
   // The software renderer truncates toward zero, which would leave a one-pixel
   // overlap between tiles on either side of x = 0.
@@ -288,8 +275,27 @@ void DrawImageAt(float x, float y, int image, bool transparent) {
        transparent);
 }
 
+void DrawImageRowsAt(float x, float y, int firstRow, int endRow, int image, bool transparent) {
+  const ImageEntry* entry = FindImage(image);
+  if (!entry) return;
+  firstRow = std::max(firstRow, 0);
+  endRow = std::min(endRow, entry->source.h);
+  if (firstRow >= endRow) return;
+  if (softwareRenderer) {  // as DrawImageAt
+    x = std::floor(x);
+    y = std::floor(y);
+  }
+  TextureDraw draw;
+  if (!PrepareDraw(*entry, transparent, draw)) return;
+  draw.source.y += firstRow;
+  draw.source.h = endRow - firstRow;
+  draw.dest = SDL_FRect{x, y + static_cast<float>(firstRow), static_cast<float>(entry->source.w),
+                        static_cast<float>(endRow - firstRow)};
+  Issue(*entry, draw);
+}
+
 void DrawImageStretched(int x1, int y1, int x2, int y2, int image, bool transparent) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry || x1 == x2 || y1 == y2) return;
   const SDL_FRect dest{static_cast<float>(std::min(x1, x2)), static_cast<float>(std::min(y1, y2)),
                        static_cast<float>(std::abs(x2 - x1)), static_cast<float>(std::abs(y2 - y1))};
@@ -297,14 +303,17 @@ void DrawImageStretched(int x1, int y1, int x2, int y2, int image, bool transpar
     Copy(*entry, dest, transparent);
     return;
   }
-  Prepare(*entry, transparent);
-  const int flip = (x2 < x1 ? SDL_FLIP_HORIZONTAL : 0) | (y2 < y1 ? SDL_FLIP_VERTICAL : 0);
-  SDL_RenderCopyExF(internal::Renderer(), entry->texture, &entry->source, &dest, 0.0, nullptr,
-                    static_cast<SDL_RendererFlip>(flip));
+  TextureDraw draw;
+  if (!PrepareDraw(*entry, transparent, draw)) return;
+  draw.dest = dest;
+  draw.transformed = true;
+  draw.flip = static_cast<SDL_RendererFlip>((x2 < x1 ? SDL_FLIP_HORIZONTAL : 0) |
+                                            (y2 < y1 ? SDL_FLIP_VERTICAL : 0));
+  Issue(*entry, draw);
 }
 
 void DrawImageMirrored(int x, int y, int image, bool transparent) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry) return;
   const SDL_FRect dest{static_cast<float>(x), static_cast<float>(y),
                        static_cast<float>(entry->source.w), static_cast<float>(entry->source.h)};
@@ -313,7 +322,7 @@ void DrawImageMirrored(int x, int y, int image, bool transparent) {
 
 void DrawImagePart(int destX, int destY, int srcX, int srcY, int width, int height, int image,
                    bool transparent, bool mirrored) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry || width <= 0 || height <= 0) return;
   const SDL_Rect asked{srcX, srcY, width, height};
   const SDL_Rect whole{0, 0, entry->source.w, entry->source.h};
@@ -330,7 +339,7 @@ void DrawImagePart(int destX, int destY, int srcX, int srcY, int width, int heig
 
 void DrawImageRotated(double x, double y, double scale, double angle, int image, bool transparent,
                       bool mirrored) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry) return;
   const double w = entry->source.w * scale, h = entry->source.h * scale;
   const SDL_FRect dest{static_cast<float>(x - w / 2), static_cast<float>(y - h / 2),
@@ -341,7 +350,7 @@ void DrawImageRotated(double x, double y, double scale, double angle, int image,
 
 void DrawImageRotatedAbout(float x, float y, float pivotX, float pivotY, double scale, double angle,
                            int image, bool transparent, bool mirrored) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry) return;
   const float px = static_cast<float>(pivotX * scale), py = static_cast<float>(pivotY * scale);
   const SDL_FRect dest{x - px, y - py, static_cast<float>(entry->source.w * scale),
@@ -366,32 +375,37 @@ void SetBilinearFilter(bool on) { bilinear = on; }
 
 namespace {
 // Shapes take the brightness and opacity as images do.
-bool PrepareShape(int colour) {
-  SDL_Renderer* renderer = internal::Renderer();
-  if (!renderer) return false;
+bool PrepareShape(int colour, internal::ShapeKind kind, internal::ShapeDraw& shape) {
+  if (!internal::Renderer()) return false;
   const int opacity = OpacityNow();
-  SDL_SetRenderDrawBlendMode(renderer, opacity < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, Scale255(brightR, (colour >> 16) & 255),
-                         Scale255(brightG, (colour >> 8) & 255), Scale255(brightB, colour & 255),
-                         static_cast<Uint8>(opacity));
+  shape.kind = kind;
+  shape.blend = opacity < 255 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  shape.colour = SDL_Color{Scale255(brightR, (colour >> 16) & 255),
+                           Scale255(brightG, (colour >> 8) & 255), Scale255(brightB, colour & 255),
+                           static_cast<Uint8>(opacity)};
   return true;
 }
 }  // namespace
 
 void DrawBox(int x1, int y1, int x2, int y2, int colour, bool filled) {
-  if (x1 == x2 || y1 == y2 || !PrepareShape(colour)) return;
+  internal::ShapeDraw shape;
+  const auto kind = filled ? internal::ShapeKind::kFilledRects : internal::ShapeKind::kOutlinedRect;
+  if (x1 == x2 || y1 == y2 || !PrepareShape(colour, kind, shape)) return;
   const SDL_Rect rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
-  if (filled) {
-    SDL_RenderFillRect(internal::Renderer(), &rect);
-  } else {
-    SDL_RenderDrawRect(internal::Renderer(), &rect);
-  }
+  shape.rects = &rect;
+  shape.count = 1;
+  internal::Draw(shape);
 }
 
 void DrawCircle(int x, int y, int radius, int colour, bool filled) {
-  if (radius < 0 || !PrepareShape(colour)) return;
-  std::vector<SDL_Rect> spans;
-  std::vector<SDL_Point> points;
+  internal::ShapeDraw shape;
+  const auto kind = filled ? internal::ShapeKind::kFilledRects : internal::ShapeKind::kPoints;
+  if (radius < 0 || !PrepareShape(colour, kind, shape)) return;
+  // Kept between calls: a circle is drawn for every shot of every frame.
+  static std::vector<SDL_Rect> spans;
+  static std::vector<SDL_Point> points;
+  spans.clear();
+  points.clear();
   const double r = radius + 0.5;  // pixel centres within half a pixel of the rim count
   for (int dy = -radius; dy <= radius; ++dy) {
     const int half = static_cast<int>(std::sqrt(r * r - static_cast<double>(dy) * dy));
@@ -404,11 +418,10 @@ void DrawCircle(int x, int y, int radius, int colour, bool filled) {
       points.push_back(SDL_Point{x + dy, y + half});
     }
   }
-  if (filled) {
-    SDL_RenderFillRects(internal::Renderer(), spans.data(), static_cast<int>(spans.size()));
-  } else {
-    SDL_RenderDrawPoints(internal::Renderer(), points.data(), static_cast<int>(points.size()));
-  }
+  shape.rects = spans.data();
+  shape.points = points.data();
+  shape.count = static_cast<int>(filled ? spans.size() : points.size());
+  internal::Draw(shape);
 }
 
 int MakeColour(int red, int green, int blue) {
@@ -422,68 +435,75 @@ void SplitColour(int colour, int& red, int& green, int& blue) {
 }
 
 int MakeDrawTarget(int width, int height) {
-  SDL_Renderer* renderer = internal::Renderer();
-  if (!renderer || width <= 0 || height <= 0) return -1;
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_TARGET, width, height);
-  if (!texture) { LogFailure("making a draw target", SDL_GetError()); return -1; }
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, texture);
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-  SDL_RenderClear(renderer);
-  SDL_SetRenderTarget(renderer, previous);
-  return AddEntry(ImageEntry{texture, SDL_Rect{0, 0, width, height}, true, true});
+  if (!internal::Renderer() || width <= 0 || height <= 0) return -1;
+  ImageEntry entry;
+  entry.source = SDL_Rect{0, 0, width, height};
+  entry.target = std::make_shared<internal::DrawTarget>(width, height);
+  return internal::AddImage(std::move(entry));
 }
 
+// Selecting only chooses where later drawing is kept; the renderer itself
+// stays on the back buffer, so nothing is flushed.
 void SelectDrawTarget(int image) {
-  SDL_Renderer* renderer = internal::Renderer();
-  if (!renderer) return;
-  const ImageEntry* entry = Find(image);
-  SDL_SetRenderTarget(renderer, entry && entry->target ? entry->texture : internal::BackBuffer());
+  const ImageEntry* entry = FindImage(image);
+  internal::SelectTarget(entry && entry->target ? entry->target.get() : nullptr);
 }
 
-bool IsBackBufferSelected() {
-  SDL_Renderer* renderer = internal::Renderer();
-  return renderer && SDL_GetRenderTarget(renderer) == internal::BackBuffer();
-}
+bool IsBackBufferSelected() { return internal::SelectedTarget() == nullptr; }
 
 unsigned ReadDrawTargetPixel(int image, int x, int y) {
-  const ImageEntry* entry = Find(image);
+  const ImageEntry* entry = FindImage(image);
   if (!entry || !entry->target) return 0;
   const std::vector<unsigned> pixel = ReadPixels(image, x, y, 1, 1);
   return pixel.empty() ? 0 : pixel[0];
 }
 
+// The back buffer may be the window itself, which the renderer cannot draw
+// from: its pixels are read once, when the picture is kept (a pause), and the
+// kept picture is a texture from then on.
 void CopyBackBufferInto(int target) {
   SDL_Renderer* renderer = internal::Renderer();
-  const ImageEntry* entry = Find(target);
+  const ImageEntry* entry = FindImage(target);
   if (!renderer || !entry || !entry->target) return;
-  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, entry->texture);
-  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  SDL_GetTextureBlendMode(internal::BackBuffer(), &mode);
-  SDL_SetTextureBlendMode(internal::BackBuffer(), SDL_BLENDMODE_NONE);
-  SDL_RenderCopy(renderer, internal::BackBuffer(), nullptr, &entry->source);
-  SDL_SetTextureBlendMode(internal::BackBuffer(), mode);
-  SDL_SetRenderTarget(renderer, previous);
+  const int w = ScreenWidth(), h = ScreenHeight();
+  std::vector<unsigned> pixels = ReadPixels(0, 0, 0, w, h);
+  if (pixels.empty()) return;
+  for (unsigned& pixel : pixels) pixel |= 0xFF000000u;  // the back buffer's alpha means nothing
+  SDL_Texture* copy =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  if (!copy) {
+    LogFailure("keeping the picture", SDL_GetError());
+    return;
+  }
+  SDL_UpdateTexture(copy, nullptr, pixels.data(), w * 4);
+  TextureDraw draw;
+  draw.texture = copy;
+  draw.source = SDL_Rect{0, 0, w, h};
+  draw.dest = SDL_FRect{static_cast<float>(entry->source.x), static_cast<float>(entry->source.y),
+                        static_cast<float>(entry->source.w), static_cast<float>(entry->source.h)};
+  draw.blend = SDL_BLENDMODE_NONE;
+  entry->target->Clear();
+  entry->target->DrawIntoPicture(draw);
+  SDL_DestroyTexture(copy);
 }
 
 std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height) {
   SDL_Renderer* renderer = internal::Renderer();
   if (!renderer || width <= 0 || height <= 0) return {};
-  const ImageEntry* entry = Find(image);
-  SDL_Texture* source = entry && entry->target ? entry->texture : internal::BackBuffer();
-  int w = 0, h = 0;
-  SDL_QueryTexture(source, nullptr, nullptr, &w, &h);
+  const ImageEntry* entry = FindImage(image);
+  const bool fromTarget = entry && entry->target;
+  SDL_Texture* source = fromTarget ? entry->target->Picture() : internal::BackBuffer();
+  if (fromTarget && !source) return {};
+  int w = ScreenWidth(), h = ScreenHeight();  // the back buffer may be the window itself
+  if (source) SDL_QueryTexture(source, nullptr, nullptr, &w, &h);
   if (x < 0 || y < 0 || x > w - width || y > h - height) return {};
   std::vector<unsigned> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
-  SDL_SetRenderTarget(renderer, source);
+  internal::SetRendererTarget(source);
   const SDL_Rect rect{x, y, width, height};
   SDL_RenderReadPixels(renderer, &rect, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4);
-  SDL_SetRenderTarget(renderer, previous);
+  internal::CountReadBack();
+  internal::SetRendererTarget(previous);
   return pixels;
 }
 
@@ -514,9 +534,13 @@ int SaveSolidPngForTesting(const std::string& path, int width, int height, unsig
       std::vector<unsigned>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), argb));
 }
 
+long RendererTargetSwitches() { return internal::RendererTargetSwitchCount(); }
+long PixelReadBacks() { return internal::ReadBackCount(); }
+
 int LiveImageCount() {
-  return static_cast<int>(std::count_if(images.begin(), images.end(),
-                                        [](const ImageEntry& e) { return e.texture != nullptr; }));
+  return static_cast<int>(std::count_if(
+      internal::images.begin(), internal::images.end(),
+      [](const ImageEntry& e) { return e.texture != nullptr || e.target != nullptr; }));
 }
 
 }  // namespace kit

@@ -20,11 +20,36 @@ int DeriveImage(int x, int y, int width, int height, int parent);
 // Returns 0 and fills width and height, or -1 leaving them untouched.
 int GetImageSize(int image, int& width, int& height);
 
+// The rows of an image that hold anything, [firstInk, endInk), and its
+// longest run of rows in which every pixel is opaque, [firstOpaque,
+// endOpaque) (empty when there is none).
+struct ImageRows {
+  int firstInk = 0, endInk = 0;
+  int firstOpaque = 0, endOpaque = 0;
+};
+// Returns 0 and fills rows for images loaded from files and the copies
+// below; -1 for other images, whose rows are not known.
+int GetImageRows(int image, ImageRows& rows);
+
+// Copies that make a picture drawn the same way every frame cheaper to draw;
+// each is made on first use and kept until the kit stops (-1 on failure).
+// The image as it looks drawn at opacity (0..255, alpha blending, its own
+// alpha kept) over a solid colour: opaque, so it is laid down without any
+// blending. Its rows outside the image's ink rows hold only the colour.
+int ImageOverColour(int image, int opacity, int colour);
+// The image with its own alpha already scaled by opacity / 255: drawn with no
+// blending parameter it looks as the image drawn at that opacity, to within
+// one level of rounding, at the cost of a plain blend.
+int ImageWithOpacity(int image, int opacity);
+
 // transparent: honour the image's own alpha; false copies its pixels opaque.
 void DrawImage(int x, int y, int image, bool transparent);
 // At a fractional position; with the software renderer the position is
 // rounded down so that tiled rows meet without seams.
 void DrawImageAt(float x, float y, int image, bool transparent);
+// Only rows [firstRow, endRow) of the image, each where DrawImageAt(x, y)
+// would put it.
+void DrawImageRowsAt(float x, float y, int firstRow, int endRow, int image, bool transparent);
 // Scaled to fill (x1, y1)-(x2, y2), the second corner exclusive; a reversed
 // corner pair flips the picture.
 void DrawImageStretched(int x1, int y1, int x2, int y2, int image, bool transparent);
@@ -85,6 +110,12 @@ std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height)
 int SavePixelsPng(const std::string& path, int width, int height,
                       const std::vector<unsigned>& argb);
 int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb);
+
+// What drawing has cost the renderer since the program started: switches of
+// its draw target (each one flushes its queue of work) and reads of pixels
+// back from it. Tests and benchmarks compare them around a frame.
+long RendererTargetSwitches();
+long PixelReadBacks();
 
 // Number of live image handles (tests use it to see that nothing leaks).
 int LiveImageCount();

@@ -15,6 +15,9 @@ SDL_Window* Window();
 SDL_Renderer* Renderer();
 SDL_Texture* BackBuffer();
 
+// The cheapest renderer that is really there (renderer_choice.cpp).
+SDL_Renderer* CreateRenderer(SDL_Window* window, bool waitForVsync);
+
 // Each module sets up and releases what it owns when the kit starts and stops.
 bool StartImages();
 void StopImages();

@@ -36,8 +36,10 @@ TTF_Font* Find(int handle) {
   return fonts[static_cast<std::size_t>(handle)];
 }
 
+// A text may still wait in a target's list to be drawn; its texture goes
+// once nothing holds it.
 void ClearCache() {
-  for (auto& [key, entry] : cache) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : cache) internal::RetireTexture(entry.texture);
   cache.clear();
   usage.clear();
 }
@@ -67,7 +69,7 @@ const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
   if (!Rasterise(ttf, text, entry)) return nullptr;
   if (static_cast<int>(cache.size()) >= kTextCacheCapacity) {
     auto oldest = cache.find(usage.back());
-    SDL_DestroyTexture(oldest->second.texture);
+    internal::RetireTexture(oldest->second.texture);
     cache.erase(oldest);
     usage.pop_back();
   }
@@ -77,11 +79,12 @@ const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
 }
 
 void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, int colour) {
-  internal::PrepareStraightTexture(entry.texture, true, colour);
-  const SDL_FRect dest{static_cast<float>(x), static_cast<float>(y),
-                       static_cast<float>(entry.width * scaleX),
-                       static_cast<float>(entry.height * scaleY)};
-  SDL_RenderCopyF(internal::Renderer(), entry.texture, nullptr, &dest);
+  internal::TextureDraw draw = internal::StraightDraw(entry.texture, true, colour);
+  draw.source = SDL_Rect{0, 0, entry.width, entry.height};
+  draw.dest = SDL_FRect{static_cast<float>(x), static_cast<float>(y),
+                        static_cast<float>(entry.width * scaleX),
+                        static_cast<float>(entry.height * scaleY)};
+  internal::Draw(draw);
 }
 
 }  // namespace
@@ -153,7 +156,7 @@ int DrawText(int x, int y, double scaleX, double scaleY, const std::string& text
   CachedText once;
   if (!Rasterise(ttf, text, once)) return -1;
   Draw(once, x, y, scaleX, scaleY, colour);
-  SDL_DestroyTexture(once.texture);
+  internal::RetireTexture(once.texture);
   return 0;
 }
 

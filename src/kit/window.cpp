@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "kit/draw_target.h"
 #include "kit/image.h"
 #include "kit/internal.h"
 #include "kit/log.h"
@@ -17,7 +18,9 @@ namespace {
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* backBuffer = nullptr;
+SDL_Texture* backBuffer = nullptr;  // made when the picture is scaled into the window
+bool softwareRenderer = false;
+bool drawingIntoWindow = false;
 int screenWidth = 800;
 int screenHeight = 600;
 int forcedActive = -1;
@@ -77,12 +80,23 @@ bool VideoDriverShows() {
   return wanted && std::strstr(wanted, driver) != nullptr;
 }
 
+// With the software renderer and a window of the picture's own size, the
+// game draws straight into the window's surface: presenting then copies
+// nothing. Otherwise it draws into a picture of its own that presenting
+// scales into the window (a GPU copies it for free).
+bool DrawIntoWindow() {
+  if (!softwareRenderer) return false;
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer, &w, &h);
+  return w == screenWidth && h == screenHeight;
+}
+
 }  // namespace
 
 namespace internal {
 SDL_Window* Window() { return window; }
 SDL_Renderer* Renderer() { return renderer; }
-SDL_Texture* BackBuffer() { return backBuffer; }
+SDL_Texture* BackBuffer() { return drawingIntoWindow ? nullptr : backBuffer; }
 }  // namespace internal
 
 int Start(const WindowSettings& settings) {
@@ -118,22 +132,16 @@ int Start(const WindowSettings& settings) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
   }
-  Uint32 rendererFlags = SDL_RENDERER_TARGETTEXTURE;
-  if (settings.waitForVsync) rendererFlags |= SDL_RENDERER_PRESENTVSYNC;
-  renderer = SDL_CreateRenderer(window, -1, rendererFlags);
-  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer) {
-    backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                   screenWidth, screenHeight);
-  }
-  if (!renderer || !backBuffer)
-    LogFailure(renderer ? "making the back buffer" : "making a renderer", SDL_GetError());
-  if (!renderer || !backBuffer || !internal::StartImages() || !internal::StartText()) {
+  renderer = internal::CreateRenderer(window, settings.waitForVsync);
+  SDL_RendererInfo info{};
+  softwareRenderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
+                     (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  drawingIntoWindow = false;
+  if (!renderer) LogFailure("making a renderer", SDL_GetError());
+  if (!renderer || !internal::StartImages() || !internal::StartText()) {
     Shutdown();
     return -1;
   }
-  SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeLinear);
   internal::StartJoypads();
   SelectBackBuffer();
   ClearDrawTarget();
@@ -208,10 +216,23 @@ int ScreenWidth() { return screenWidth; }
 int ScreenHeight() { return screenHeight; }
 
 void SelectBackBuffer() {
-  if (renderer) SDL_SetRenderTarget(renderer, backBuffer);
+  internal::SelectTarget(nullptr);
+  if (!renderer) return;
+  drawingIntoWindow = DrawIntoWindow();
+  if (!drawingIntoWindow && !backBuffer) {
+    backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   screenWidth, screenHeight);
+    SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(backBuffer, SDL_ScaleModeLinear);
+  }
+  internal::SetRendererTarget(internal::BackBuffer());
 }
 
 void ClearDrawTarget() {
+  if (internal::DrawTarget* target = internal::SelectedTarget()) {
+    target->Clear();
+    return;
+  }
   if (!renderer) return;
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
@@ -220,13 +241,19 @@ void ClearDrawTarget() {
 
 void PresentBackBuffer() {
   if (!renderer) return;
-  SDL_SetRenderTarget(renderer, nullptr);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  const SDL_Rect dest = LetterboxRect();
-  SDL_RenderCopy(renderer, backBuffer, nullptr, &dest);
+  internal::SetRendererTarget(nullptr);
+  if (!drawingIntoWindow && backBuffer) {
+    const SDL_Rect dest = LetterboxRect();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    if (dest.w != outW || dest.h != outH) {  // black bars beside the picture
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+      SDL_RenderClear(renderer);
+    }
+    SDL_RenderCopy(renderer, backBuffer, nullptr, &dest);
+  }
   SDL_RenderPresent(renderer);
-  SDL_SetRenderTarget(renderer, backBuffer);
+  internal::SetRendererTarget(internal::BackBuffer());
 }
 
 unsigned ReadBackBufferPixel(int x, int y) {

@@ -15,6 +15,13 @@ struct WindowSettings {
 };
 
 // Opens SDL, the window and the renderer. Returns 0, or -1 when the kit cannot start.
+//
+// The renderer is the cheapest one that is really there: SDL's accelerated
+// renderer where a GPU drives OpenGL; where the only OpenGL is drawn by the
+// processor (llvmpipe, softpipe, swrast), or there is none, SDL's software
+// renderer with the window surface presented directly. SDL's own variables
+// still decide when the player sets them: SDL_RENDER_DRIVER (software,
+// opengl, opengles2) and SDL_FRAMEBUFFER_ACCELERATION.
 int Start(const WindowSettings& settings);
 void Shutdown();
 bool IsStarted();
@@ -35,6 +42,11 @@ void PostCloseRequestForTesting();
 int ToggleFullscreen();
 bool IsFullscreen();
 bool IsMousePointerShown();
+
+// SDL's name of the renderer in use ("software", "opengl", ...); empty before Start.
+std::string RendererName();
+// Whether an OpenGL renderer string (GL_RENDERER) names a software rasteriser.
+bool IsSoftwareRasteriser(const std::string& openGlRenderer);
 
 int ScreenWidth();
 int ScreenHeight();

@@ -1,0 +1,136 @@
+// Copies of images that make a picture drawn the same way every frame cheaper
+// to draw, and drawing only some rows of an image.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include <SDL.h>
+
+#include "kit/image.h"
+#include "kit/image_internal.h"
+#include "kit/internal.h"
+
+namespace kit {
+namespace {
+
+using internal::FindImage;
+using internal::ImageEntry;
+using internal::TextureDraw;
+
+// (image, opacity, colour or -1 for none) -> the copy's handle.
+std::map<std::tuple<int, int, int>, int> copies;
+
+// Draws the image once into a fresh texture of its size, first filled with
+// fill (0xAARRGGBB), through the renderer itself: so the copy holds exactly
+// the pixels the renderer would have made drawing the image that way.
+int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, const ImageRows& rows,
+             bool rowsKnown) {
+  SDL_Renderer* renderer = internal::Renderer();
+  const int w = source.source.w, h = source.source.h;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!texture) return -1;
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  internal::SetRendererTarget(texture);
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, (fill >> 16) & 255, (fill >> 8) & 255, fill & 255, fill >> 24);
+  SDL_RenderClear(renderer);
+  TextureDraw draw = how;
+  draw.texture = source.texture;
+  draw.source = source.source;
+  draw.dest = SDL_FRect{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+  internal::DrawOnRenderer(draw);
+  internal::SetRendererTarget(previous);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  ImageEntry entry;
+  entry.texture = texture;
+  entry.source = SDL_Rect{0, 0, w, h};
+  entry.owner = true;
+  entry.rowsKnown = rowsKnown;
+  entry.rows = rows;
+  return internal::AddImage(std::move(entry));
+}
+
+// Only pictures of their own: a target's picture changes as it is drawn.
+const ImageEntry* CopyableImage(int image) {
+  const ImageEntry* entry = FindImage(image);
+  return entry && entry->texture && !entry->target && internal::Renderer() ? entry : nullptr;
+}
+
+}  // namespace
+
+namespace internal {
+
+void ForgetImageCopies() { copies.clear(); }
+
+// Which rows of a decoded picture hold anything, and its longest run of opaque rows.
+ImageRows MeasureRows(const SDL_Surface* surface) {
+  ImageRows rows;
+  rows.firstInk = surface->h;
+  int runStart = 0;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                       static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    const bool ink = std::any_of(line, line + surface->w, [](Uint32 p) { return (p >> 24) != 0; });
+    const bool opaque = std::all_of(line, line + surface->w, [](Uint32 p) { return (p >> 24) == 255; });
+    if (ink) {
+      rows.firstInk = std::min(rows.firstInk, y);
+      rows.endInk = y + 1;
+    }
+    if (!opaque) {
+      runStart = y + 1;
+    } else if (y + 1 - runStart > rows.endOpaque - rows.firstOpaque) {
+      rows.firstOpaque = runStart;
+      rows.endOpaque = y + 1;
+    }
+  }
+  if (rows.endInk == 0) rows.firstInk = 0;
+  return rows;
+}
+
+}  // namespace internal
+
+int ImageOverColour(int image, int opacity, int colour) {
+  opacity = std::clamp(opacity, 0, 255);
+  const auto key = std::make_tuple(image, opacity, colour & 0xFFFFFF);
+  if (auto found = copies.find(key); found != copies.end()) return found->second;
+  const ImageEntry* entry = CopyableImage(image);
+  if (!entry) return -1;
+  TextureDraw how;
+  how.modulation = SDL_Color{255, 255, 255, static_cast<Uint8>(opacity)};
+  how.blend = SDL_BLENDMODE_BLEND;
+  ImageRows rows = entry->rows;
+  rows.firstOpaque = 0;
+  rows.endOpaque = entry->source.h;
+  const int copy = MakeCopy(*entry, 0xFF000000u | static_cast<Uint32>(colour & 0xFFFFFF), how,
+                            rows, entry->rowsKnown);
+  copies[key] = copy;
+  return copy;
+}
+
+int ImageWithOpacity(int image, int opacity) {
+  opacity = std::clamp(opacity, 0, 255);
+  const auto key = std::make_tuple(image, opacity, -1);
+  if (auto found = copies.find(key); found != copies.end()) return found->second;
+  const ImageEntry* entry = CopyableImage(image);
+  if (!entry) return -1;
+  // Copied without blending, the alpha is scaled and the colour kept.
+  TextureDraw how;
+  how.modulation = SDL_Color{255, 255, 255, static_cast<Uint8>(opacity)};
+  how.blend = SDL_BLENDMODE_NONE;
+  ImageRows rows = entry->rows;
+  if (opacity < 255) rows.firstOpaque = rows.endOpaque = 0;
+  const int copy = MakeCopy(*entry, 0, how, rows, entry->rowsKnown);
+  copies[key] = copy;
+  return copy;
+}
+
+int GetImageRows(int image, ImageRows& rows) {
+  const ImageEntry* entry = FindImage(image);
+  if (!entry || !entry->rowsKnown) return -1;
+  rows = entry->rows;
+  return 0;
+}
+
+}  // namespace kit
