@@ -1,5 +1,6 @@
 #include "gfx/background.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/game_state.h"
@@ -28,6 +29,37 @@ BackgroundRow MakeRow(int image, int width, double cx, double k, double top, int
   return row;
 }
 
+// Screen rows [first, end) of a row's image rows [firstRow, endRow), with a
+// row to spare on either side for filtering at fractional positions.
+struct Band {
+  int first = 0, end = 0;
+};
+
+Band ScreenBand(const BackgroundRow& row, int firstRow, int endRow) {
+  const int top = static_cast<int>(std::floor(row.top));
+  return Band{top + firstRow - 1, top + endRow + 1};
+}
+
+bool Overlap(const Band& a, const Band& b) { return a.first < b.end && b.first < a.end; }
+
+// Whether the row's tiles cover the screen from side to side.
+bool CoversWidth(const BackgroundRow& row) {
+  return row.shift <= 0.0f && row.TileX(row.count) >= static_cast<float>(GameState.screenWidth);
+}
+
+// Draws image rows [firstRow, endRow) of every tile, leaving out the screen
+// rows [hidden.first, hidden.end) that a row in front covers.
+void DrawTiles(const BackgroundRow& row, int image, bool transparent, int firstRow, int endRow,
+               const Band& hidden) {
+  const int top = static_cast<int>(std::floor(row.top));
+  const int hideFrom = std::clamp(hidden.first - top, firstRow, endRow);
+  const int hideTo = std::clamp(hidden.end - top, hideFrom, endRow);
+  for (int i = 0; i < row.count; ++i) {
+    kit::DrawImageRowsAt(row.TileX(i), row.top, firstRow, hideFrom, image, transparent);
+    kit::DrawImageRowsAt(row.TileX(i), row.top, hideTo, endRow, image, transparent);
+  }
+}
+
 }  // namespace
 
 std::vector<BackgroundRow> BackgroundRows() {
@@ -50,20 +82,59 @@ std::vector<BackgroundRow> BackgroundRows() {
   };
 }
 
+// The sky, then each row back to front, as the rows would look drawn whole
+// with their opacity, but cheaper:
+// - each row draws only the band of its image that holds anything, and not
+//   what an opaque band of a row in front covers from side to side;
+// - a row that lies over nothing but the sky is drawn as a copy of its image
+//   already laid over the sky colour: opaque, so it is copied, not blended
+//   (the clouds, and the far ground below them);
+// - any other translucent row draws a copy whose alpha already holds its
+//   opacity, which blends at the cost of a plain picture.
 void DrawBackground() {
   // Layers sit at fractional positions; smooth them while they are drawn.
   kit::SetBilinearFilter(true);
   const std::vector<BackgroundRow> rows = BackgroundRows();
+  const int sky = kit::MakeColour(0, 8, 68);
   kit::SetBlend(kit::kBlendNone, 0);
-  kit::DrawBox(0, 0, GameState.screenWidth, GameState.screenHeight, kit::MakeColour(0, 8, 68),
-               true);
-  for (const BackgroundRow& row : rows) {
-    if (row.opacity < 255) {
-      kit::SetBlend(kit::kBlendAlpha, row.opacity);
-    } else {
+  kit::DrawBox(0, 0, GameState.screenWidth, GameState.screenHeight, sky, true);
+
+  std::vector<kit::ImageRows> inks(rows.size());
+  std::vector<bool> known(rows.size());
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    known[r] = kit::GetImageRows(rows[r].image, inks[r]) == 0;
+  }
+  // Behind the front row's opaque band nothing shows.
+  Band hidden;
+  const std::size_t front = rows.size() - 1;
+  if (known[front] && rows[front].opacity == 255 && CoversWidth(rows[front]) &&
+      inks[front].endOpaque - inks[front].firstOpaque > 2) {
+    const Band band = ScreenBand(rows[front], inks[front].firstOpaque, inks[front].endOpaque);
+    hidden = Band{band.first + 2, band.end - 2};
+  }
+
+  std::vector<Band> drawn;  // what the rows before have covered
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const BackgroundRow& row = rows[r];
+    if (!known[r]) {  // draw it whole, as it is
+      kit::SetBlend(row.opacity < 255 ? kit::kBlendAlpha : kit::kBlendNone, row.opacity);
+      for (int i = 0; i < row.count; ++i) kit::DrawImageAt(row.TileX(i), row.top, row.image, true);
       kit::SetBlend(kit::kBlendNone, 0);
+      drawn.push_back(Band{-1 << 20, 1 << 20});
+      continue;
     }
-    for (int i = 0; i < row.count; ++i) kit::DrawImageAt(row.TileX(i), row.top, row.image, true);
+    const Band band = ScreenBand(row, inks[r].firstInk, inks[r].endInk);
+    const bool overSky = std::none_of(drawn.begin(), drawn.end(),
+                                      [&](const Band& before) { return Overlap(before, band); });
+    int image = row.image;
+    if (overSky) {
+      image = kit::ImageOverColour(row.image, row.opacity, sky);
+    } else if (row.opacity < 255) {
+      image = kit::ImageWithOpacity(row.image, row.opacity);
+    }
+    const Band behind = r == front ? Band{} : hidden;
+    DrawTiles(row, image, !overSky, inks[r].firstInk, inks[r].endInk, behind);
+    drawn.push_back(band);
   }
   kit::SetBlend(kit::kBlendNone, 0);
   kit::SetBilinearFilter(false);

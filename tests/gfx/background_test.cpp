@@ -1,5 +1,8 @@
 #include "gfx/background.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "app/game_state.h"
@@ -115,6 +118,75 @@ TEST_F(BackgroundTest, DrawsSkyCloudsAndGroundWhereTheRowsSay) {
   picture::WriteSolidPng("white.png", 1, 1);
   kit::DrawImage(5, 5, kit::LoadImageFile("white.png"), true);
   EXPECT_EQ(Pixel(5, 5), (Rgb{255, 255, 255}));
+}
+
+// The design's way: the sky, then every row drawn whole at its opacity.
+void DrawRowsWhole() {
+  kit::SetBilinearFilter(true);
+  kit::SetBlend(kit::kBlendNone, 0);
+  kit::DrawBox(0, 0, 800, 600, kit::MakeColour(0, 8, 68), true);
+  for (const BackgroundRow& row : BackgroundRows()) {
+    kit::SetBlend(row.opacity < 255 ? kit::kBlendAlpha : kit::kBlendNone, row.opacity);
+    for (int i = 0; i < row.count; ++i) kit::DrawImageAt(row.TileX(i), row.top, row.image, true);
+  }
+  kit::SetBlend(kit::kBlendNone, 0);
+  kit::SetBilinearFilter(false);
+}
+
+// DrawBackground leaves out what is hidden or empty and lays rows over the
+// sky as ready-made copies; the picture stays that of the rows drawn whole,
+// to within the rounding of a translucent row drawn from a copy (2 levels).
+TEST_F(BackgroundTest, DrawsWhatTheWholeRowsWouldDraw) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    bool gameArt;
+    int cloudWidth, cloudHeight;  // synthetic: clouds 500 high reach into the ground's bands
+    int groundWidth;              // synthetic: ground 60 wide starts right of x 0 in early frames
+    int frameCount;
+  } cases[] = {
+      {"game art, frame 0", true, 0, 0, 0, 0},
+      {"game art, frame 1000", true, 0, 0, 0, 1000},
+      {"game art, frame 4321", true, 0, 0, 0, 4321},
+      {"clouds over the far ground", false, 150, 500, 300, 50},
+      {"near ground not across the screen", false, 300, 600, 60, 10},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all("res");
+    fs::create_directories("res/bg");
+    if (c.gameArt) {
+      for (const char* name : {"cloud01.png", "surface01.png"}) {
+        fs::copy_file(fs::path(QUILLORB_SOURCE_DIR) / "res/bg" / name, fs::path("res/bg") / name);
+      }
+    } else {
+      // Clouds: opaque top, then translucent; ground: clear top rows, a
+      // translucent band, an opaque bottom band from row 25.
+      std::vector<unsigned> cloud, ground;
+      for (int y = 0; y < c.cloudHeight; ++y) {
+        cloud.insert(cloud.end(), static_cast<std::size_t>(c.cloudWidth),
+                     y < 20 ? 0xFFC0C8FFu : 0x60FFFFFFu - (y % 3 << 24));
+      }
+      for (int y = 0; y < 120; ++y) {
+        ground.insert(ground.end(), static_cast<std::size_t>(c.groundWidth),
+                      y < 10 ? 0u : y < 25 ? 0x9020A040u : 0xFF104020u);
+      }
+      picture::WritePng("res/bg/cloud01.png", c.cloudWidth, c.cloudHeight, cloud);
+      picture::WritePng("res/bg/surface01.png", c.groundWidth, 120, ground);
+    }
+    GraphicsRegistry::LoadBackgrounds();
+    GameState.frameCount = c.frameCount;
+    DrawRowsWhole();
+    const std::vector<Rgb> whole = picture::Region(0, 0, 800, 600);
+    kit::ClearDrawTarget();
+    DrawBackground();
+    const std::vector<Rgb> drawn = picture::Region(0, 0, 800, 600);
+    int worst = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
+      worst = std::max({worst, std::abs(drawn[i].r - whole[i].r), std::abs(drawn[i].g - whole[i].g),
+                        std::abs(drawn[i].b - whole[i].b)});
+    }
+    EXPECT_LE(worst, 2) << c.name;
+  }
 }
 
 TEST_F(BackgroundTest, WithoutImagesOnlyTheSkyIsDrawn) {
