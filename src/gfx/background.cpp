@@ -94,47 +94,67 @@ std::vector<BackgroundRow> BackgroundRows() {
 void DrawBackground() {
   // Layers sit at fractional positions; smooth them while they are drawn.
   kit::SetBilinearFilter(true);
+  kit::SetBlend(kit::kBlendNone, 0);
   const std::vector<BackgroundRow> rows = BackgroundRows();
   const int sky = kit::MakeColour(0, 8, 68);
-  kit::SetBlend(kit::kBlendNone, 0);
-  kit::DrawBox(0, 0, GameState.screenWidth, GameState.screenHeight, sky, true);
+  const int W = GameState.screenWidth, H = GameState.screenHeight;
 
-  std::vector<kit::ImageRows> inks(rows.size());
-  std::vector<bool> known(rows.size());
+  // How each row is drawn. known: its image's rows are known (otherwise it is
+  // drawn whole, as it is).
+  struct Plan {
+    bool known = false;
+    kit::ImageRows ink;
+    int image = 0;
+    bool opaque = false;  // a copy over the sky
+  };
+  std::vector<Plan> plans(rows.size());
   for (std::size_t r = 0; r < rows.size(); ++r) {
-    known[r] = kit::GetImageRows(rows[r].image, inks[r]) == 0;
+    plans[r].known = kit::GetImageRows(rows[r].image, plans[r].ink) == 0;
   }
   // Behind the front row's opaque band nothing shows.
   Band hidden;
   const std::size_t front = rows.size() - 1;
-  if (known[front] && rows[front].opacity == 255 && CoversWidth(rows[front]) &&
-      inks[front].endOpaque - inks[front].firstOpaque > 2) {
-    const Band band = ScreenBand(rows[front], inks[front].firstOpaque, inks[front].endOpaque);
+  const kit::ImageRows& frontInk = plans[front].ink;
+  if (plans[front].known && rows[front].opacity == 255 && CoversWidth(rows[front]) &&
+      frontInk.endOpaque - frontInk.firstOpaque > 4) {
+    const Band band = ScreenBand(rows[front], frontInk.firstOpaque, frontInk.endOpaque);
     hidden = Band{band.first + 2, band.end - 2};
   }
+  std::vector<Band> drawn;   // what the rows before have drawn on
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    Plan& plan = plans[r];
+    if (!plan.known) {
+      drawn.push_back(Band{-(1 << 20), 1 << 20});
+      continue;
+    }
+    const Band band = ScreenBand(rows[r], plan.ink.firstInk, plan.ink.endInk);
+    const bool overSky = std::none_of(drawn.begin(), drawn.end(),
+                                      [&](const Band& before) { return Overlap(before, band); });
+    plan.image = rows[r].image;
+    if (overSky) {
+      plan.image = kit::ImageOverColour(rows[r].image, rows[r].opacity, sky);
+      plan.opaque = true;
+    } else if (rows[r].opacity < 255) {
+      plan.image = kit::ImageWithOpacity(rows[r].image, rows[r].opacity);
+    }
+    drawn.push_back(band);
+  }
 
-  std::vector<Band> drawn;  // what the rows before have covered
+  // The whole sky in one opaque box: the back buffer's clear, which waits
+  // for the next drawing, is then left out.
+  kit::DrawBox(0, 0, W, H, sky, true);
+
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const BackgroundRow& row = rows[r];
-    if (!known[r]) {  // draw it whole, as it is
+    const Plan& plan = plans[r];
+    if (!plan.known) {
       kit::SetBlend(row.opacity < 255 ? kit::kBlendAlpha : kit::kBlendNone, row.opacity);
       for (int i = 0; i < row.count; ++i) kit::DrawImageAt(row.TileX(i), row.top, row.image, true);
       kit::SetBlend(kit::kBlendNone, 0);
-      drawn.push_back(Band{-1 << 20, 1 << 20});
       continue;
     }
-    const Band band = ScreenBand(row, inks[r].firstInk, inks[r].endInk);
-    const bool overSky = std::none_of(drawn.begin(), drawn.end(),
-                                      [&](const Band& before) { return Overlap(before, band); });
-    int image = row.image;
-    if (overSky) {
-      image = kit::ImageOverColour(row.image, row.opacity, sky);
-    } else if (row.opacity < 255) {
-      image = kit::ImageWithOpacity(row.image, row.opacity);
-    }
     const Band behind = r == front ? Band{} : hidden;
-    DrawTiles(row, image, !overSky, inks[r].firstInk, inks[r].endInk, behind);
-    drawn.push_back(band);
+    DrawTiles(row, plan.image, !plan.opaque, plan.ink.firstInk, plan.ink.endInk, behind);
   }
   kit::SetBlend(kit::kBlendNone, 0);
   kit::SetBilinearFilter(false);

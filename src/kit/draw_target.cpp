@@ -71,6 +71,7 @@ void Draw(const TextureDraw& draw) {
   if (selected) {
     selected->Record(draw);
   } else {
+    BeforeDrawingOnBackBuffer(nullptr);
     DrawOnRendererAt(draw, 0, 0);
   }
 }
@@ -80,6 +81,9 @@ void Draw(const ShapeDraw& shape) {
   if (selected) {
     selected->Record(shape);
   } else {
+    const bool opaqueBox = shape.kind == ShapeKind::kFilledRects && shape.count == 1 &&
+                           shape.blend == SDL_BLENDMODE_NONE;
+    BeforeDrawingOnBackBuffer(opaqueBox ? shape.rects : nullptr);
     IssueShape(shape);
   }
 }
@@ -212,6 +216,7 @@ void DrawTarget::Issue(const Command& command, int x, int y) const {
 void DrawTarget::Play(int x, int y) const {
   if (selected == this) return;  // a target never draws into itself
   if (!selected) {
+    if (!commands_.empty()) BeforeDrawingOnBackBuffer(nullptr);
     for (const Command& command : commands_) Issue(command, x, y);
     return;
   }

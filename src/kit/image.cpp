@@ -492,6 +492,7 @@ std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height)
   if (!renderer || width <= 0 || height <= 0) return {};
   const ImageEntry* entry = FindImage(image);
   const bool fromTarget = entry && entry->target;
+  if (!fromTarget) internal::BeforeDrawingOnBackBuffer(nullptr);
   SDL_Texture* source = fromTarget ? entry->target->Picture() : internal::BackBuffer();
   if (fromTarget && !source) return {};
   int w = ScreenWidth(), h = ScreenHeight();  // the back buffer may be the window itself

@@ -24,12 +24,20 @@ std::map<std::tuple<int, int, int>, int> copies;
 // Draws the image once into a fresh texture of its size, first filled with
 // fill (0xAARRGGBB), through the renderer itself: so the copy holds exactly
 // the pixels the renderer would have made drawing the image that way.
+// An opaque copy takes the window's own pixel format where it can, so laying
+// it into the window is a plain copy of memory.
 int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, const ImageRows& rows,
-             bool rowsKnown) {
+             bool rowsKnown, bool opaque) {
   SDL_Renderer* renderer = internal::Renderer();
   const int w = source.source.w, h = source.source.h;
-  SDL_Texture* texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  SDL_Texture* texture = nullptr;
+  const Uint32 windowFormat = SDL_GetWindowPixelFormat(internal::Window());
+  if (opaque && SDL_BYTESPERPIXEL(windowFormat) == 4 && !SDL_ISPIXELFORMAT_ALPHA(windowFormat)) {
+    texture = SDL_CreateTexture(renderer, windowFormat, SDL_TEXTUREACCESS_TARGET, w, h);
+  }
+  if (!texture) {
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  }
   if (!texture) return -1;
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
   internal::SetRendererTarget(texture);
@@ -104,7 +112,7 @@ int ImageOverColour(int image, int opacity, int colour) {
   rows.firstOpaque = 0;
   rows.endOpaque = entry->source.h;
   const int copy = MakeCopy(*entry, 0xFF000000u | static_cast<Uint32>(colour & 0xFFFFFF), how,
-                            rows, entry->rowsKnown);
+                            rows, entry->rowsKnown, true);
   copies[key] = copy;
   return copy;
 }
@@ -121,7 +129,7 @@ int ImageWithOpacity(int image, int opacity) {
   how.blend = SDL_BLENDMODE_NONE;
   ImageRows rows = entry->rows;
   if (opacity < 255) rows.firstOpaque = rows.endOpaque = 0;
-  const int copy = MakeCopy(*entry, 0, how, rows, entry->rowsKnown);
+  const int copy = MakeCopy(*entry, 0, how, rows, entry->rowsKnown, false);
   copies[key] = copy;
   return copy;
 }

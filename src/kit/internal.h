@@ -15,6 +15,10 @@ SDL_Window* Window();
 SDL_Renderer* Renderer();
 SDL_Texture* BackBuffer();
 
+// A pending clear of the back buffer is done before it is drawn on, unless
+// the drawing paints the whole of it opaque anyway (opaqueArea).
+void BeforeDrawingOnBackBuffer(const SDL_Rect* opaqueArea);
+
 // The cheapest renderer that is really there (renderer_choice.cpp).
 SDL_Renderer* CreateRenderer(SDL_Window* window, bool waitForVsync);
 

@@ -29,6 +29,8 @@ struct CachedText {
 std::list<std::string> usage;
 std::unordered_map<std::string, CachedText> cache;
 bool cacheEnabled = true;
+std::unordered_map<std::string, int> widths;
+constexpr std::size_t kMaxKeptWidths = 4096;
 long rasterisations = 0;
 
 TTF_Font* Find(int handle) {
@@ -97,6 +99,7 @@ bool StartText() {
     return false;
   }
   fonts.assign(1, nullptr);
+  widths.clear();
   rasterisations = 0;
   cacheEnabled = true;
   return true;
@@ -104,6 +107,7 @@ bool StartText() {
 
 void StopText() {
   ClearCache();
+  widths.clear();
   for (TTF_Font* font : fonts) {
     if (font) TTF_CloseFont(font);
   }
@@ -127,8 +131,16 @@ int CreateFontFromFile(const std::string& path, int pixelSize) {
 int TextWidth(const std::string& text, int font) {
   TTF_Font* ttf = Find(font);
   if (!ttf || text.empty()) return 0;
+  // Aligned text is measured on every draw, and shaping a text costs more
+  // than drawing it: widths are kept, a few thousand at most.
+  std::string key = std::to_string(font);
+  key += '\n';
+  key += text;
+  if (auto found = widths.find(key); found != widths.end()) return found->second;
   int width = 0, height = 0;
-  if (TTF_SizeUTF8(ttf, text.c_str(), &width, &height) != 0) return 0;
+  if (TTF_SizeUTF8(ttf, text.c_str(), &width, &height) != 0) width = 0;
+  if (widths.size() >= kMaxKeptWidths) widths.clear();
+  widths.emplace(std::move(key), width);
   return width;
 }
 

@@ -21,6 +21,9 @@ SDL_Renderer* renderer = nullptr;
 SDL_Texture* backBuffer = nullptr;  // made when the picture is scaled into the window
 bool softwareRenderer = false;
 bool drawingIntoWindow = false;
+// A clear of the back buffer waits for the next drawing, which usually
+// covers the whole picture (the sky) and makes it unneeded.
+bool clearPending = false;
 int screenWidth = 800;
 int screenHeight = 600;
 int forcedActive = -1;
@@ -97,6 +100,21 @@ namespace internal {
 SDL_Window* Window() { return window; }
 SDL_Renderer* Renderer() { return renderer; }
 SDL_Texture* BackBuffer() { return drawingIntoWindow ? nullptr : backBuffer; }
+
+void BeforeDrawingOnBackBuffer(const SDL_Rect* opaqueArea) {
+  if (!clearPending) return;
+  clearPending = false;
+  if (opaqueArea && opaqueArea->x <= 0 && opaqueArea->y <= 0 &&
+      opaqueArea->x + opaqueArea->w >= screenWidth && opaqueArea->y + opaqueArea->h >= screenHeight) {
+    return;  // it paints over every pixel the clear would have
+  }
+  SDL_Texture* current = SDL_GetRenderTarget(renderer);
+  SetRendererTarget(BackBuffer());
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  SDL_RenderClear(renderer);
+  SetRendererTarget(current);
+}
 }  // namespace internal
 
 int Start(const WindowSettings& settings) {
@@ -137,6 +155,7 @@ int Start(const WindowSettings& settings) {
   softwareRenderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                      (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   drawingIntoWindow = false;
+  clearPending = false;
   if (!renderer) LogFailure("making a renderer", SDL_GetError());
   if (!renderer || !internal::StartImages() || !internal::StartText()) {
     Shutdown();
@@ -233,14 +252,12 @@ void ClearDrawTarget() {
     target->Clear();
     return;
   }
-  if (!renderer) return;
-  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-  SDL_RenderClear(renderer);
+  if (renderer) clearPending = true;
 }
 
 void PresentBackBuffer() {
   if (!renderer) return;
+  internal::BeforeDrawingOnBackBuffer(nullptr);
   internal::SetRendererTarget(nullptr);
   if (!drawingIntoWindow && backBuffer) {
     const SDL_Rect dest = LetterboxRect();

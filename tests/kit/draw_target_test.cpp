@@ -108,6 +108,26 @@ TEST_F(DrawTargetTest, TextInALayerOutlivesTheTextCache) {
   EXPECT_GT(right, left + 50);
 }
 
+// The back buffer's clear waits for the next drawing and is left out when
+// that drawing covers everything; the picture is the same either way.
+TEST_F(DrawTargetTest, TheBackBufferIsClearedBeforeWhateverIsDrawnNext) {
+  const int red = kit::MakeColour(255, 0, 0), blue = kit::MakeColour(0, 0, 255);
+  kit::DrawBox(0, 0, 800, 600, red, true);
+  kit::ClearDrawTarget();
+  kit::DrawBox(10, 10, 20, 20, blue, true);
+  EXPECT_EQ(picture::Pixel(15, 15), (Rgb{0, 0, 255}));
+  EXPECT_EQ(picture::Pixel(30, 30), (Rgb{0, 0, 0}));
+  kit::DrawBox(0, 0, 800, 600, red, true);
+  kit::ClearDrawTarget();
+  kit::SetBlend(kit::kBlendAlpha, 128);  // a translucent cover still needs the clear
+  kit::DrawBox(0, 0, 800, 600, blue, true);
+  kit::SetBlend(kit::kBlendNone, 0);
+  EXPECT_EQ(picture::Pixel(400, 300).r, 0);
+  kit::ClearDrawTarget();
+  kit::PresentBackBuffer();
+  EXPECT_EQ(picture::Pixel(400, 300), (Rgb{0, 0, 0}));
+}
+
 TEST_F(DrawTargetTest, SoftwareRasterisersAreToldFromGpus) {
   const struct {
     const char* name;
