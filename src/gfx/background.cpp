@@ -7,6 +7,7 @@
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "kit/image.h"
+#include "kit/window.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void DrawBackground() {
   // drawn whole, as it is).
   struct Plan {
     bool known = false;
-    kit::ImageRows ink;
+    kit::ImageRows ink;  // for a copy over the sky: all its rows
     int image = 0;
     bool opaque = false;  // a copy over the sky
   };
@@ -120,29 +121,50 @@ void DrawBackground() {
     const Band band = ScreenBand(rows[front], frontInk.firstOpaque, frontInk.endOpaque);
     hidden = Band{band.first + 2, band.end - 2};
   }
-  std::vector<Band> drawn;   // what the rows before have drawn on
+  std::vector<Band> drawn;            // what the rows before have drawn on
+  std::vector<Band> covered{hidden};  // screen rows painted opaque from side to side
   for (std::size_t r = 0; r < rows.size(); ++r) {
     Plan& plan = plans[r];
     if (!plan.known) {
       drawn.push_back(Band{-(1 << 20), 1 << 20});
       continue;
     }
-    const Band band = ScreenBand(rows[r], plan.ink.firstInk, plan.ink.endInk);
+    // A copy over the sky paints all its rows: those without ink in the sky colour.
+    int w = 0, h = 0;
+    kit::GetImageSize(rows[r].image, w, h);
+    const Band whole = ScreenBand(rows[r], 0, h);
     const bool overSky = std::none_of(drawn.begin(), drawn.end(),
-                                      [&](const Band& before) { return Overlap(before, band); });
+                                      [&](const Band& before) { return Overlap(before, whole); });
     plan.image = rows[r].image;
+    Band band = ScreenBand(rows[r], plan.ink.firstInk, plan.ink.endInk);
     if (overSky) {
       plan.image = kit::ImageOverColour(rows[r].image, rows[r].opacity, sky);
-      plan.opaque = true;
+      plan.opaque = plan.image > 0;
     } else if (rows[r].opacity < 255) {
       plan.image = kit::ImageWithOpacity(rows[r].image, rows[r].opacity);
+    }
+    if (plan.opaque) {
+      plan.ink.firstInk = 0;
+      plan.ink.endInk = h;
+      band = whole;
+      if (CoversWidth(rows[r])) covered.push_back(Band{whole.first + 2, whole.end - 2});
     }
     drawn.push_back(band);
   }
 
-  // The whole sky in one opaque box: the back buffer's clear, which waits
-  // for the next drawing, is then left out.
-  kit::DrawBox(0, 0, W, H, sky, true);
+  // The sky where no opaque row paints over it. With it every pixel is
+  // painted opaque, so the back buffer's clear, which waits for the next
+  // drawing, is left out.
+  std::sort(covered.begin(), covered.end(),
+            [](const Band& a, const Band& b) { return a.first < b.first; });
+  kit::CoverWholeBackBuffer();
+  int skyFrom = 0;
+  for (const Band& band : covered) {
+    if (band.end <= band.first) continue;
+    if (band.first > skyFrom) kit::DrawBox(0, skyFrom, W, std::min(band.first, H), sky, true);
+    skyFrom = std::max(skyFrom, band.end);
+  }
+  if (skyFrom < H) kit::DrawBox(0, skyFrom, W, H, sky, true);
 
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const BackgroundRow& row = rows[r];

@@ -114,7 +114,9 @@ void CopyEx(const ImageEntry& entry, const SDL_Rect& source, const SDL_FRect& de
   if (!PrepareDraw(entry, transparent, draw)) return;
   draw.source = source;
   draw.dest = dest;
-  draw.transformed = true;
+  // Unturned and unflipped it is a plain copy: the software renderer would
+  // otherwise put it through its rotation code, a new surface every time.
+  draw.transformed = degrees != 0.0 || mirrored;
   draw.angle = degrees;
   draw.hasCentre = centre != nullptr;
   if (centre) draw.centre = *centre;
@@ -215,8 +217,10 @@ int LoadImageFile(const std::string& path) {
     if (!SDL_MUSTLOCK(argb)) {
       entry.rows = internal::MeasureRows(argb);
       entry.rowsKnown = true;
+      entry.pixels.reset(argb, SDL_FreeSurface);
+    } else {
+      SDL_FreeSurface(argb);
     }
-    SDL_FreeSurface(argb);
   }
   SDL_FreeSurface(surface);
   if (!entry.texture) { LogFailure("making a texture of " + path, SDL_GetError()); return -1; }

@@ -21,6 +21,28 @@ using internal::TextureDraw;
 // (image, opacity, colour or -1 for none) -> the copy's handle.
 std::map<std::tuple<int, int, int>, int> copies;
 
+// The image's own decoded pixels, as a new surface; nullptr when not kept.
+SDL_Surface* PixelsOf(const ImageEntry& entry) {
+  if (!entry.pixels) return nullptr;
+  SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, entry.source.w, entry.source.h, 32,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+  if (!part) return nullptr;
+  SDL_Rect from = entry.source;
+  SDL_SetSurfaceBlendMode(entry.pixels.get(), SDL_BLENDMODE_NONE);
+  SDL_BlitSurface(entry.pixels.get(), &from, part, nullptr);
+  return part;
+}
+
+ImageEntry CopyEntry(SDL_Texture* texture, int w, int h, const ImageRows& rows, bool rowsKnown) {
+  ImageEntry entry;
+  entry.texture = texture;
+  entry.source = SDL_Rect{0, 0, w, h};
+  entry.owner = true;
+  entry.rowsKnown = rowsKnown;
+  entry.rows = rows;
+  return entry;
+}
+
 // Draws the image once into a fresh texture of its size, first filled with
 // fill (0xAARRGGBB), through the renderer itself: so the copy holds exactly
 // the pixels the renderer would have made drawing the image that way.
@@ -48,16 +70,26 @@ int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, cons
   draw.texture = source.texture;
   draw.source = source.source;
   draw.dest = SDL_FRect{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)};
+  // Drawn faded or tinted, the software renderer stops run-length encoding a
+  // picture for good; a stand-in made from the same pixels takes that draw,
+  // so the image itself stays quick to draw plain.
+  SDL_Texture* standIn = nullptr;
+  const SDL_Color& m = how.modulation;
+  if ((m.r & m.g & m.b & m.a) != 255) {
+    if (SDL_Surface* part = PixelsOf(source)) {
+      standIn = SDL_CreateTextureFromSurface(renderer, part);
+      SDL_FreeSurface(part);
+    }
+    if (standIn) {
+      draw.texture = standIn;
+      draw.source = SDL_Rect{0, 0, w, h};
+    }
+  }
   internal::DrawOnRenderer(draw);
+  if (standIn) SDL_DestroyTexture(standIn);
   internal::SetRendererTarget(previous);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  ImageEntry entry;
-  entry.texture = texture;
-  entry.source = SDL_Rect{0, 0, w, h};
-  entry.owner = true;
-  entry.rowsKnown = rowsKnown;
-  entry.rows = rows;
-  return internal::AddImage(std::move(entry));
+  return internal::AddImage(CopyEntry(texture, w, h, rows, rowsKnown));
 }
 
 // Only pictures of their own: a target's picture changes as it is drawn.
@@ -123,12 +155,35 @@ int ImageWithOpacity(int image, int opacity) {
   if (auto found = copies.find(key); found != copies.end()) return found->second;
   const ImageEntry* entry = CopyableImage(image);
   if (!entry) return -1;
-  // Copied without blending, the alpha is scaled and the colour kept.
+  ImageRows rows = entry->rows;
+  if (opacity < 255) rows.firstOpaque = rows.endOpaque = 0;
+  // From the decoded pixels: alpha scaled as the renderer scales it (rounded
+  // down), colour kept. A picture of its own, so the software renderer can
+  // run-length encode it.
+  if (SDL_Surface* part = PixelsOf(*entry)) {
+    for (int y = 0; y < part->h; ++y) {
+      auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(part->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * part->pitch);
+      for (int x = 0; x < part->w; ++x) {
+        const Uint32 alpha = (line[x] >> 24) * static_cast<Uint32>(opacity) / 255;
+        line[x] = (line[x] & 0xFFFFFFu) | (alpha << 24);
+      }
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(internal::Renderer(), part);
+    const int w = part->w, h = part->h;
+    SDL_FreeSurface(part);
+    if (texture) {
+      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      const int copy = internal::AddImage(CopyEntry(texture, w, h, rows, entry->rowsKnown));
+      copies[key] = copy;
+      return copy;
+    }
+  }
+  // Otherwise through the renderer: copied without blending, the alpha is
+  // scaled and the colour kept.
   TextureDraw how;
   how.modulation = SDL_Color{255, 255, 255, static_cast<Uint8>(opacity)};
   how.blend = SDL_BLENDMODE_NONE;
-  ImageRows rows = entry->rows;
-  if (opacity < 255) rows.firstOpaque = rows.endOpaque = 0;
   const int copy = MakeCopy(*entry, 0, how, rows, entry->rowsKnown, false);
   copies[key] = copy;
   return copy;

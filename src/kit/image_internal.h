@@ -17,6 +17,9 @@ struct ImageEntry {
   std::shared_ptr<DrawTarget> target;   // an off-screen draw target (shared by derived images)
   bool rowsKnown = false;
   ImageRows rows;
+  // The decoded pixels (ARGB8888) of an image loaded from a file, kept to
+  // make copies from without reading anything back from the renderer.
+  std::shared_ptr<SDL_Surface> pixels;
 };
 
 const ImageEntry* FindImage(int handle);

@@ -255,6 +255,10 @@ void ClearDrawTarget() {
   if (renderer) clearPending = true;
 }
 
+void CoverWholeBackBuffer() {
+  if (!internal::SelectedTarget()) clearPending = false;
+}
+
 void PresentBackBuffer() {
   if (!renderer) return;
   internal::BeforeDrawingOnBackBuffer(nullptr);

@@ -55,6 +55,9 @@ int ScreenHeight();
 // scales it into the window, letterboxed with the aspect kept.
 void SelectBackBuffer();
 void ClearDrawTarget();
+// Says that what is drawn next paints every pixel of the back buffer opaque,
+// so a clear of it that still waits is left out.
+void CoverWholeBackBuffer();
 void PresentBackBuffer();
 
 // Reads one pixel of the back buffer as 0xAARRGGBB (tests and snapshots).

@@ -177,6 +177,8 @@ TEST_F(BackgroundTest, DrawsWhatTheWholeRowsWouldDraw) {
     GameState.frameCount = c.frameCount;
     DrawRowsWhole();
     const std::vector<Rgb> whole = picture::Region(0, 0, 800, 600);
+    // Any pixel it fails to paint would show the magenta under the clear.
+    kit::DrawBox(0, 0, 800, 600, kit::MakeColour(255, 0, 255), true);
     kit::ClearDrawTarget();
     DrawBackground();
     const std::vector<Rgb> drawn = picture::Region(0, 0, 800, 600);
