@@ -19,7 +19,8 @@ namespace {
 std::vector<TTF_Font*> fonts(1, nullptr);
 
 struct CachedText {
-  SDL_Texture* texture = nullptr;
+  SDL_Texture* texture = nullptr;  // white: coloured by the renderer as it is drawn
+  SDL_Surface* raster = nullptr;   // the same pixels, to make coloured copies from
   int width = 0;
   int height = 0;
   std::list<std::string>::iterator age;
@@ -28,6 +29,17 @@ struct CachedText {
 // Most recently used at the front.
 std::list<std::string> usage;
 std::unordered_map<std::string, CachedText> cache;
+
+// Coloured and faded copies of cached texts, for drawing unscaled: tinting
+// and fading as it draws takes SDL's software renderer seven times as long
+// as laying down a copy that already has its colour and opacity.
+struct Tinted {
+  SDL_Texture* texture = nullptr;
+  std::list<std::string>::iterator age;
+};
+constexpr std::size_t kMaxTinted = 256;
+std::list<std::string> tintedUsage;
+std::unordered_map<std::string, Tinted> tinted;
 bool cacheEnabled = true;
 std::unordered_map<std::string, int> widths;
 constexpr std::size_t kMaxKeptWidths = 4096;
@@ -40,38 +52,93 @@ TTF_Font* Find(int handle) {
 
 // A text may still wait in a target's list to be drawn; its texture goes
 // once nothing holds it.
+void Forget(CachedText& entry) {
+  internal::RetireTexture(entry.texture);
+  if (entry.raster) SDL_FreeSurface(entry.raster);
+}
+
 void ClearCache() {
-  for (auto& [key, entry] : cache) internal::RetireTexture(entry.texture);
+  for (auto& [key, entry] : cache) Forget(entry);
   cache.clear();
   usage.clear();
+  for (auto& [key, entry] : tinted) internal::RetireTexture(entry.texture);
+  tinted.clear();
+  tintedUsage.clear();
 }
 
 // Rasterised in white: the colour is applied when it is drawn.
-bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out) {
+bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out, bool keepRaster) {
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
   if (!surface) { LogFailure("rendering the text \"" + text + "\"", TTF_GetError()); return false; }
   ++rasterisations;
   out.texture = SDL_CreateTextureFromSurface(internal::Renderer(), surface);
   out.width = surface->w;
   out.height = surface->h;
-  SDL_FreeSurface(surface);
+  if (keepRaster && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
+    out.raster = surface;
+  } else {
+    SDL_FreeSurface(surface);
+  }
   if (!out.texture) LogFailure("making a texture of the text \"" + text + "\"", SDL_GetError());
   return out.texture != nullptr;
 }
 
-const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
+std::string TextKey(int font, const std::string& text) {
   std::string key = std::to_string(font);
   key += '\n';
   key += text;
+  return key;
+}
+
+// The text's copy in the colour and opacity of modulation, made once.
+SDL_Texture* TintedCopy(const std::string& textKey, const CachedText& entry, SDL_Color m) {
+  if (!entry.raster) return nullptr;
+  std::string key = textKey;
+  for (Uint8 c : {m.r, m.g, m.b, m.a}) key += static_cast<char>(c);
+  if (auto found = tinted.find(key); found != tinted.end()) {
+    tintedUsage.splice(tintedUsage.begin(), tintedUsage, found->second.age);
+    return found->second.texture;
+  }
+  SDL_Surface* copy = SDL_ConvertSurfaceFormat(entry.raster, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!copy) return nullptr;
+  // As the renderer tints white and fades: the colour itself, the alpha
+  // scaled by the opacity and rounded down.
+  const Uint32 colour = (static_cast<Uint32>(m.r) << 16) | (static_cast<Uint32>(m.g) << 8) | m.b;
+  for (int y = 0; y < copy->h; ++y) {
+    auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) +
+                                           static_cast<std::ptrdiff_t>(y) * copy->pitch);
+    for (int x = 0; x < copy->w; ++x) {
+      line[x] = (((line[x] >> 24) * m.a / 255) << 24) | colour;
+    }
+  }
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(internal::Renderer(), copy);
+  SDL_FreeSurface(copy);
+  if (!texture) return nullptr;
+  if (tinted.size() >= kMaxTinted) {
+    auto oldest = tinted.find(tintedUsage.back());
+    internal::RetireTexture(oldest->second.texture);
+    tinted.erase(oldest);
+    tintedUsage.pop_back();
+  }
+  tintedUsage.push_front(key);
+  tinted.emplace(std::move(key), Tinted{texture, tintedUsage.begin()});
+  return texture;
+}
+
+const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
+  std::string key = TextKey(font, text);
   if (auto found = cache.find(key); found != cache.end()) {
     usage.splice(usage.begin(), usage, found->second.age);
     return &found->second;
   }
   CachedText entry;
-  if (!Rasterise(ttf, text, entry)) return nullptr;
+  if (!Rasterise(ttf, text, entry, true)) {
+    Forget(entry);
+    return nullptr;
+  }
   if (static_cast<int>(cache.size()) >= kTextCacheCapacity) {
     auto oldest = cache.find(usage.back());
-    internal::RetireTexture(oldest->second.texture);
+    Forget(oldest->second);
     cache.erase(oldest);
     usage.pop_back();
   }
@@ -80,8 +147,17 @@ const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
   return &cache.emplace(std::move(key), entry).first->second;
 }
 
-void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, int colour) {
+void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, int colour,
+          const std::string& textKey = "") {
   internal::TextureDraw draw = internal::StraightDraw(entry.texture, true, colour);
+  const SDL_Color m = draw.modulation;
+  if (scaleX == 1.0 && scaleY == 1.0 && (m.r & m.g & m.b & m.a) != 255) {
+    if (SDL_Texture* copy = TintedCopy(textKey, entry, m)) {
+      draw.texture = copy;
+      draw.modulation = SDL_Color{255, 255, 255, 255};
+      draw.blend = SDL_BLENDMODE_BLEND;
+    }
+  }
   draw.source = SDL_Rect{0, 0, entry.width, entry.height};
   draw.dest = SDL_FRect{static_cast<float>(x), static_cast<float>(y),
                         static_cast<float>(entry.width * scaleX),
@@ -162,11 +238,14 @@ int DrawText(int x, int y, double scaleX, double scaleY, const std::string& text
   if (cacheEnabled) {
     const CachedText* entry = Lookup(font, ttf, text);
     if (!entry) return -1;
-    Draw(*entry, x, y, scaleX, scaleY, colour);
+    Draw(*entry, x, y, scaleX, scaleY, colour, TextKey(font, text));
     return 0;
   }
   CachedText once;
-  if (!Rasterise(ttf, text, once)) return -1;
+  if (!Rasterise(ttf, text, once, false)) {
+    Forget(once);
+    return -1;
+  }
   Draw(once, x, y, scaleX, scaleY, colour);
   internal::RetireTexture(once.texture);
   return 0;

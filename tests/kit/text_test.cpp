@@ -77,6 +77,30 @@ TEST_F(TextTest, CacheRasterisesATextOnceWhateverItsColour) {
   EXPECT_EQ(kit::CachedTextCount(), 0);
 }
 
+// Unscaled text in a colour and opacity is laid down from a copy that
+// already has them; it looks as the white text tinted and faded as it is
+// drawn (the path without the cache), to within a few levels of rounding.
+TEST_F(TextTest, TintedCopiesLookAsTintingAsItDraws) {
+  const int colour = kit::MakeColour(70, 90, 250);
+  kit::DrawBox(0, 0, 400, 120, kit::MakeColour(0, 8, 68), true);
+  kit::SetBlend(kit::kBlendAlpha, 200);
+  kit::SetBrightness(255, 200, 255);
+  kit::DrawText(10, 10, 1.0, 1.0, "Health : 89 / 100", colour, font);
+  kit::SetTextCacheEnabled(false);
+  kit::DrawText(10, 60, 1.0, 1.0, "Health : 89 / 100", colour, font);
+  kit::SetBlend(kit::kBlendNone, 0);
+  kit::SetBrightness(255, 255, 255);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 300; ++x) {
+      const picture::Rgb copy = picture::Pixel(x, 5 + y), tinted = picture::Pixel(x, 55 + y);
+      EXPECT_TRUE(picture::Near(copy, tinted, 3)) << x << "," << y << " " << copy << " " << tinted;
+      if (!picture::Near(tinted, picture::Rgb{0, 8, 68}, 20)) ++inked;
+    }
+  }
+  EXPECT_GT(inked, 200);
+}
+
 TEST_F(TextTest, CacheStaysBoundedAndKeepsRecentTexts) {
   for (int i = 0; i < kit::kTextCacheCapacity + 100; ++i) {
     kit::DrawText(0, 0, 1.0, 1.0, std::to_string(i), 0xFFFFFF, font);
