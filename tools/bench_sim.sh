@@ -33,3 +33,17 @@ for mode in --no-draw ""; do
   printf '%s ' "$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.0f", 2800 / (b - a) }')"
 done | awk '{ print "boss (2700-5500) " $1 "   " $2 }'
 "$sim" --seed 3 --frames 1 --timing 2>/dev/null | sed -n 's/.*first-frame=\([0-9.]*ms\).*/start to first presented frame: \1/p'
+
+# On a busy machine the wall clock says little; processor time does. Without
+# an audio device (nothing mixes music on another thread), the processor
+# time of the stage run less that of a one-frame run is what its frames cost.
+cpu() {  # frames -> processor seconds of the stage run
+  local TIMEFORMAT='%U %S'
+  { time SDL_AUDIODRIVER=none "$sim" --seed 3 --frames "$1" --script "$work/stage.script" \
+      >/dev/null 2>&1; } 2>&1 | awk '{ print $1 + $2 }'
+}
+one=$(cpu 1)
+all=$(cpu 2400)
+awk -v a="$one" -v b="$all" 'BEGIN {
+  printf "stage (0-2400) logic+drawing by processor time: %.0f frames/s (%.2f ms a frame)\n",
+         2399 / (b - a), 1000 * (b - a) / 2399 }'

@@ -1,7 +1,6 @@
 // Copies of images that make a picture drawn the same way every frame cheaper
 // to draw, and drawing only some rows of an image.
 #include <algorithm>
-#include <cmath>
 #include <map>
 #include <tuple>
 
