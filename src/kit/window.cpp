@@ -89,8 +89,10 @@ bool VideoDriverShows() {
 // scales into the window (a GPU copies it for free).
 bool DrawIntoWindow() {
   if (!softwareRenderer) return false;
+  // The window's own size: the software renderer reports the size of
+  // whatever it draws into, the back buffer's while that is selected.
   int w = 0, h = 0;
-  SDL_GetRendererOutputSize(renderer, &w, &h);
+  SDL_GetWindowSizeInPixels(window, &w, &h);
   return w == screenWidth && h == screenHeight;
 }
 

@@ -128,6 +128,21 @@ TEST_F(DrawTargetTest, TheBackBufferIsClearedBeforeWhateverIsDrawnNext) {
   EXPECT_EQ(picture::Pixel(400, 300), (Rgb{0, 0, 0}));
 }
 
+// In a window of another size (fullscreen) the picture is drawn into a back
+// buffer of its own and scaled into the window, for the whole frame.
+TEST_F(DrawTargetTest, AResizedWindowKeepsItsBackBufferThroughTheFrame) {
+  if (kit::ToggleFullscreen() != 0 || !kit::IsFullscreen()) GTEST_SKIP() << "no fullscreen here";
+  kit::PumpEvents();
+  kit::SelectBackBuffer();
+  kit::DrawBox(0, 0, 800, 600, kit::MakeColour(0, 8, 68), true);
+  kit::SelectDrawTarget(0);  // as every object's drawing does
+  kit::SelectBackBuffer();
+  kit::DrawBox(10, 10, 20, 20, kit::MakeColour(255, 0, 0), true);
+  EXPECT_EQ(picture::Pixel(15, 15), (Rgb{255, 0, 0}));
+  EXPECT_EQ(picture::Pixel(400, 300), (Rgb{0, 8, 68}));
+  kit::ToggleFullscreen();
+}
+
 TEST_F(DrawTargetTest, SoftwareRasterisersAreToldFromGpus) {
   const struct {
     const char* name;
