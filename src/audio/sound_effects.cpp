@@ -8,8 +8,8 @@
 #include "gfx/graphics_registry.h"
 #include "kit/clock.h"
 #include "kit/log.h"
+#include "kit/numbers.h"
 #include "kit/sound.h"
-#include "object/helpers.h"
 
 namespace SoundEffects {
 namespace {
@@ -84,8 +84,8 @@ void Play(const std::string& name, double x, double y, double volume, double pit
   if (pitchSpread > 0) {
     // The spread only colours the sound, so it draws from the presentation
     // stream and leaves the game's own sequence as it was.
-    const double u = -pitchSpread + kit::PresentationRandomInt(kRandomSteps) /
-                                        static_cast<double>(kRandomSteps) * (2 * pitchSpread);
+    const double u = -pitchSpread + kit::PresentationRandomInt(kit::kRandomSteps) /
+                                        static_cast<double>(kit::kRandomSteps) * (2 * pitchSpread);
     pitch = pitch * (1 + u);
   }
   SoundRequest request;

@@ -10,6 +10,7 @@
 #include "gfx/graphics_registry.h"
 #include "kit/clock.h"
 #include "kit/image.h"
+#include "kit/numbers.h"
 #include "object/helpers.h"
 #include "object/item.h"
 #include "object/object_list.h"
@@ -79,12 +80,12 @@ void CBoss::Attack() {
       // A dense, short-range spray aimed at the player, most shots near the middle.
       if (age >= 60 && age % 180 >= 70) {
         for (int i = 0; i < 2; ++i) {
-          const double s = RandomRange(-1.0, 1.0);
-          const double t = RandomRange(0.0, 1.0);
+          const double s = kit::RandomRange(-1.0, 1.0);
+          const double t = kit::RandomRange(0.0, 1.0);
           const double a = s * 42.0 * t;
           const Vector2 u = Rotate(Normalize({TargetX() - x, TargetY() - y}), a);
-          const int r = kit::RandomInt(kRandomSteps);
-          const double speed = 36.0 + 4.0 * r / static_cast<double>(kRandomSteps);
+          const int r = kit::RandomInt(kit::kRandomSteps);
+          const double speed = 36.0 + 4.0 * r / static_cast<double>(kit::kRandomSteps);
           Fire(u.x * speed + vx, u.y * speed + vy, 1, 0.05, 40, 10.0, 2);
         }
       }

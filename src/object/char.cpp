@@ -8,7 +8,7 @@
 #include "app/game_state.h"
 #include "audio/sound_effects.h"
 #include "kit/clock.h"
-#include "object/helpers.h"
+#include "kit/numbers.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"
@@ -30,7 +30,7 @@ double LevelFactor(double base, int level) {
 }
 
 std::int32_t AddClamped(std::int32_t a, std::int64_t b) {
-  return ClampToInt32(static_cast<double>(static_cast<std::int64_t>(a) + b));
+  return kit::ClampToInt32(static_cast<double>(static_cast<std::int64_t>(a) + b));
 }
 
 }  // namespace
@@ -43,11 +43,11 @@ CChar::CChar() { kind = Character; }
 CChar::CChar(double x, double y) : CObject(x, y) { kind = Character; }
 
 std::int32_t CChar::Damage(double power, double knockX, double knockY) {
-  const double r = RandomRange(-1.0, 1.0);
-  const double u = RandomUnit();
+  const double r = kit::RandomRange(-1.0, 1.0);
+  const double u = kit::RandomUnit();
   const double factor = 1 + u * r * 0.2;
   const std::int32_t dmg =
-      std::max<std::int32_t>(1, ClampToInt32(std::floor(power * DamageLevelFactor(GameState.level) * factor)));
+      std::max<std::int32_t>(1, kit::ClampToInt32(std::floor(power * DamageLevelFactor(GameState.level) * factor)));
 
   health = AddClamped(health, -static_cast<std::int64_t>(dmg));
   vx += knockX;
@@ -76,11 +76,11 @@ std::int32_t CChar::Damage(double power, double knockX, double knockY) {
 }
 
 void CChar::ResetHealth(std::int32_t base) {
-  health = maxHealth = ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
+  health = maxHealth = kit::ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
 }
 
 void CChar::ResetMana(std::int32_t base) {
-  mana = maxMana = ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
+  mana = maxMana = kit::ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
 }
 
 double CChar::SpendMana(double cost) {

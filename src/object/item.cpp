@@ -8,6 +8,7 @@
 #include "gfx/draw.h"
 #include "kit/clock.h"
 #include "kit/image.h"
+#include "kit/numbers.h"
 #include "object/helpers.h"
 #include "object/player.h"
 
@@ -24,10 +25,10 @@ CItem::CItem(std::int32_t itemType, double x, double y)
   width = 8.0;
   height = 8.0;
   // Items released together fly apart in all directions before turning home.
-  const int r1 = kit::RandomInt(kRandomSteps);
-  const int r2 = kit::RandomInt(kRandomSteps);
+  const int r1 = kit::RandomInt(kit::kRandomSteps);
+  const int r2 = kit::RandomInt(kit::kRandomSteps);
   const double angle = r1 * 360.0 / 268435456.0;
-  const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kRandomSteps);
+  const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kit::kRandomSteps);
   const double radians = angle * std::numbers::pi / 180.0;
   vx = speed * std::cos(radians);
   vy = speed * std::sin(radians);

@@ -13,7 +13,7 @@
 #include "gfx/status_display.h"
 #include "kit/image.h"
 #include "kit/input.h"
-#include "object/helpers.h"
+#include "kit/numbers.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
@@ -85,9 +85,9 @@ void Fire(const CObject& shooter, const Volley& volley, double x, double y, doub
 // A breath puff: the spread is the product of two random numbers, so most
 // puffs fly near the middle; positive angles point down the screen.
 void FirePuff(const CObject& dragon, const Volley& volley, double spreadDegrees, double baseSpeed) {
-  const double u = RandomUnit();
-  const double r1 = RandomRange(-1, 1);
-  const double r2 = RandomRange(0, 1);
+  const double u = kit::RandomUnit();
+  const double r1 = kit::RandomRange(-1, 1);
+  const double r2 = kit::RandomRange(0, 1);
   const double a = r1 * spreadDegrees * r2 * kPi / 180.0;
   const double speed = baseSpeed + 4 * u;
   Fire(dragon, volley, dragon.x + 18, dragon.y, std::cos(a) * speed + dragon.vx,
@@ -110,7 +110,7 @@ void CPlayer::ReceiveItem(std::int32_t itemType) {
   // One percent of the maximum, rounded up, so every item restores at least a point.
   const auto restore = [](std::int32_t value, std::int32_t maximum) {
     const double raised = static_cast<double>(value) + std::ceil(maximum * 0.01);
-    return std::min(ClampToInt32(raised), maximum);
+    return std::min(kit::ClampToInt32(raised), maximum);
   };
   if (itemType == Health) {
     health = restore(health, maxHealth);

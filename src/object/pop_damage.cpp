@@ -6,8 +6,8 @@
 #include "app/game_state.h"
 #include "gfx/draw.h"
 #include "kit/image.h"
+#include "kit/numbers.h"
 #include "object/char.h"
-#include "object/helpers.h"
 
 std::vector<CPopDamage*>& CPopDamage::registry = *new std::vector<CPopDamage*>();
 
@@ -35,7 +35,7 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
       e->y = hit.y;
       e->vx = 0.0;
       e->vy = 0.0;
-      e->value = ClampToInt32(static_cast<double>(e->value) + damage);  // never wraps
+      e->value = kit::ClampToInt32(static_cast<double>(e->value) + damage);  // never wraps
       e->age = 0;
       if (defeated) registry.erase(it);
       Banish();

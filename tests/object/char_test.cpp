@@ -10,6 +10,7 @@
 
 #include "app/game_state.h"
 #include "kit/clock.h"
+#include "kit/numbers.h"
 #include "object/helpers.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"
@@ -94,8 +95,8 @@ TEST_F(CharTest, DamageDrawsTheRangeThenTheScaleAndFloors) {
   GameState.level = 3;
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     kit::SeedRandom(seed);
-    const double r = RandomRange(-1.0, 1.0);
-    const double u = RandomUnit();
+    const double r = kit::RandomRange(-1.0, 1.0);
+    const double u = kit::RandomUnit();
     const auto expected =
         static_cast<std::int32_t>(std::floor(40.0 * DamageLevelFactor(3) * (1 + u * r * 0.2)));
     kit::SeedRandom(seed);
@@ -148,8 +149,8 @@ class PlayerManaGain : public CharTest, public ::testing::WithParamInterface<Man
 TEST_P(PlayerManaGain, HitsOnThePlayerPayIntoManaUpToTheMaximum) {
   const ManaGainCase c = GetParam();
   kit::SeedRandom(1);
-  const double r = RandomRange(-1.0, 1.0);
-  const double u = RandomUnit();
+  const double r = kit::RandomRange(-1.0, 1.0);
+  const double u = kit::RandomUnit();
   // Find the power that deals exactly 10 with this seed's draws.
   const double power = 10.5 / (1 + u * r * 0.2);
   kit::SeedRandom(1);
@@ -257,13 +258,13 @@ TEST_F(CharTest, SpendingInSmallStepsUsesEveryPointExactlyOnce) {
 TEST_F(CharTest, RandomRangeWithSwappedBoundsIsTheSameDraw) {
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     kit::SeedRandom(seed);
-    const double forward = RandomRange(-1.0, 1.0);
+    const double forward = kit::RandomRange(-1.0, 1.0);
     kit::SeedRandom(seed);
-    EXPECT_EQ(RandomRange(1.0, -1.0), forward);
+    EXPECT_EQ(kit::RandomRange(1.0, -1.0), forward);
     EXPECT_GE(forward, -1.0);
     EXPECT_LE(forward, 1.0);
   }
-  EXPECT_EQ(RandomRange(2.5, 2.5), 2.5);
+  EXPECT_EQ(kit::RandomRange(2.5, 2.5), 2.5);
 }
 
 TEST_F(CharTest, NormalizeGivesUnitVectorsAndLeavesZeroAlone) {
