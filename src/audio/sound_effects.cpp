@@ -5,8 +5,8 @@
 
 #include "app/game_state.h"
 #include "gfx/draw.h"
-#include "gfx/graphics_registry.h"
 #include "kit/clock.h"
+#include "kit/file_search.h"
 #include "kit/log.h"
 #include "kit/numbers.h"
 #include "kit/sound.h"
@@ -64,11 +64,11 @@ int VolumeFor(double volume, double distance) {
 }
 
 bool Load() {
-  FileList files;
+  kit::FileList files;
   const int count = files.Scan("./res/se", "*.wav");
   for (int i = 0; i < count; ++i) {
     const std::string path = files.Next();
-    const std::string name = BaseName(path);
+    const std::string name = kit::BaseName(path);
     const int handle = kit::LoadSoundFile(path, kPlayBuffers);
     // The first file of a name wins, even one that failed to load.
     if (!table.emplace(name, handle).second && handle != -1) kit::DeleteSound(handle);
