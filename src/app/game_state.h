@@ -32,3 +32,11 @@ inline GameStateData GameState;
 
 // Every field back to its initial value, as at start-up.
 inline void ResetGameState() { GameState = GameStateData{}; }
+
+// Where the view onto the world starts (always 0, 0): drawing subtracts it,
+// and the sound effects listen from the centre of the view it gives.
+struct ViewOriginData {
+  double x = 0.0;
+  double y = 0.0;
+};
+inline ViewOriginData ViewOrigin;

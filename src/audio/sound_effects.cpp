@@ -4,7 +4,6 @@
 #include <map>
 
 #include "app/game_state.h"
-#include "gfx/draw.h"
 #include "kit/clock.h"
 #include "kit/file_search.h"
 #include "kit/log.h"
