@@ -8,7 +8,6 @@
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "kit/image.h"
-#include "object/player.h"
 
 namespace {
 
@@ -32,19 +31,19 @@ int FillWidth(std::int32_t value, int frameWidth, std::int32_t maximum) {
   return fill;
 }
 
-void DrawShotLabel(const CPlayer& player) {
+void DrawShotLabel(const StatusValues& status) {
   if (ShotLabelTimer > 0) --ShotLabelTimer;
-  if (player.shotType != LastShownShotType) {
+  if (status.shotType != LastShownShotType) {
     ShotLabelTimer = 60;
-    LastShownShotType = player.shotType;
+    LastShownShotType = status.shotType;
   }
   kit::SetBlend(kit::kBlendAlpha, 90 + 4 * ShotLabelTimer);
   DrawAlignedText(GameState.screenWidth / 2, 40, kit::MakeColour(255, 255, 255),
-                  FontTable::Font(0), 0, 1.0, 1.0, ShotLabel(player.shotType));
+                  FontTable::Font(0), 0, 1.0, 1.0, ShotLabel(status.shotType));
 }
 
-void DrawHealthGauge(const CPlayer& player, int x, int y) {
-  const int w = std::min(player.maxHealth / 2, 250);
+void DrawHealthGauge(const StatusValues& status, int x, int y) {
+  const int w = std::min(status.maxHealth / 2, 250);
   kit::SetBlend(kit::kBlendAlpha, 190);
   kit::DrawImage(x - 16, y, GraphicsRegistry::Image("gauge_out_rot"), true);
   if (w > 16) {
@@ -58,7 +57,7 @@ void DrawHealthGauge(const CPlayer& player, int x, int y) {
                        GraphicsRegistry::Image("gauge_out_end"), true, false);
   }
 
-  const int f = FillWidth(player.health, w, player.maxHealth);
+  const int f = FillWidth(status.health, w, status.maxHealth);
   kit::SetBlend(kit::kBlendAlpha, 220);
   kit::SetBrightness(220, 60, 60);
   if (f > 16) {
@@ -73,13 +72,13 @@ void DrawHealthGauge(const CPlayer& player, int x, int y) {
   kit::SetBlend(kit::kBlendAlpha, 200);
   kit::SetBrightness(255, 255, 255);
   const std::string text =
-      "Health : " + IntToText(player.health) + " / " + IntToText(player.maxHealth);
+      "Health : " + IntToText(status.health) + " / " + IntToText(status.maxHealth);
   DrawAlignedText(x - 16, y - 8, kit::MakeColour(255, 255, 255), FontTable::Font(0), 1, 1.0, 1.0,
                   text);
 }
 
-void DrawManaGauge(const CPlayer& player, int x, int y) {
-  const int w = std::min(player.maxMana / 2, 250);
+void DrawManaGauge(const StatusValues& status, int x, int y) {
+  const int w = std::min(status.maxMana / 2, 250);
   kit::SetBlend(kit::kBlendAlpha, 190);
   kit::SetBrightness(255, 255, 255);
   kit::DrawImageMirrored(x - 16, y, GraphicsRegistry::Image("gauge_out_rot"), true);
@@ -92,7 +91,7 @@ void DrawManaGauge(const CPlayer& player, int x, int y) {
                        GraphicsRegistry::Image("gauge_out_end"), true, true);
   }
 
-  const int m = FillWidth(player.mana, w, player.maxMana);
+  const int m = FillWidth(status.mana, w, status.maxMana);
   kit::SetBlend(kit::kBlendAlpha, 220);
   kit::SetBrightness(70, 90, 250);
   if (m > 16) {
@@ -107,16 +106,16 @@ void DrawManaGauge(const CPlayer& player, int x, int y) {
   kit::SetBlend(kit::kBlendAlpha, 200);
   kit::SetBrightness(255, 255, 255);
   DrawAlignedText(x + 16, y - 8, kit::MakeColour(255, 255, 255), FontTable::Font(0), -1, 1.0, 1.0,
-                  IntToText(player.mana) + " : Mana");
+                  IntToText(status.mana) + " : Mana");
 }
 
 }  // namespace
 
-void DrawStatusDisplay(const CPlayer& player, int x, int y) {
+void DrawStatusDisplay(const StatusValues& status, int x, int y) {
   kit::SelectDrawTarget(UpperLayer);
-  DrawShotLabel(player);
-  DrawHealthGauge(player, x, y);
-  if (player.maxMana > 0) DrawManaGauge(player, x, y);
+  DrawShotLabel(status);
+  DrawHealthGauge(status, x, y);
+  if (status.maxMana > 0) DrawManaGauge(status, x, y);
   kit::SetBlend(kit::kBlendNone, 0);
   kit::SetBrightness(255, 255, 255);
   kit::SelectDrawTarget(0);

@@ -210,5 +210,6 @@ void CFaify::Draw() {
   kit::DrawImageRotatedAbout(static_cast<float>(x - ViewOrigin.x),
                              static_cast<float>(y - ViewOrigin.y), 32.0f, 16.0f, 1.0, 0.0, image,
                              true, false);
-  DrawStatusDisplay(*this, GameState.screenWidth / 2, GameState.screenHeight - 48);
+  const StatusValues status{health, maxHealth, mana, maxMana, shotType};
+  DrawStatusDisplay(status, GameState.screenWidth / 2, GameState.screenHeight - 48);
 }

@@ -55,7 +55,7 @@ TEST_F(SnapshotTest, DISABLED_TitleAndStageFrames) {
   DrawCircleInWorld(500, 300, 8, kit::MakeColour(255, 120, 200));
   kit::SetBlend(kit::kBlendNone, 0);
   kit::SelectDrawTarget(0);
-  CPlayer player;
+  StatusValues player;
   player.health = 70;
   player.maxHealth = 120;
   player.mana = 33;

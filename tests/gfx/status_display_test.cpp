@@ -59,7 +59,7 @@ class StatusDisplayTest : public KitTest {
     ComposeLayers();
   }
   picture::ScratchDir scratch;
-  CPlayer player;
+  StatusValues player;
 };
 
 struct HealthCase {
