@@ -53,6 +53,7 @@ void BM_HeavyMoment(benchmark::State& state) {
     GameState = GameStateData{};
     GameState.scene = Stage;
     InputState = InputStateData{};
+    SetControlReader(ControlHeldFrames);
     InputState.keyCount[kit::kKeyZ] = 1;  // fire
     InputState.keyCount[kit::kKeyX] = 1;  // power
 

@@ -51,6 +51,7 @@ int StartKitAndDevices() {
 }
 
 void InitGame() {
+  SetControlReader(ControlHeldFrames);
   LoadLevel();
   const bool bgm = MusicPlayer::LoadBgmList();
   const bool me = MusicPlayer::LoadMeList();

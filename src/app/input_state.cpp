@@ -1,5 +1,6 @@
 #include "app/input_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kit/input.h"
@@ -53,6 +54,32 @@ int UpdateInput() {
     }
     for (int b : {3, 0, 1, 2, 6, 7, 9, 10, 11})
       if (in.padCount[b] != 0) in.useJoypad = 1;
+  }
+  return 0;
+}
+
+int ControlHeldFrames(Control control) {
+  const InputStateData& in = InputState;
+  if (in.useJoypad == 1) {
+    switch (control) {
+      case Control::Left: return in.padCount[1];
+      case Control::Right: return in.padCount[2];
+      case Control::Up: return in.padCount[3];
+      case Control::Down: return in.padCount[0];
+      case Control::Shot: return in.padCount[6];
+      case Control::Power: return in.padCount[7];
+      case Control::Change: return std::max(in.padCount[9], in.padCount[11]);
+    }
+    return 0;
+  }
+  switch (control) {
+    case Control::Left: return in.keyCount[kit::kKeyLeft];
+    case Control::Right: return in.keyCount[kit::kKeyRight];
+    case Control::Up: return in.keyCount[kit::kKeyUp];
+    case Control::Down: return in.keyCount[kit::kKeyDown];
+    case Control::Shot: return in.keyCount[kit::kKeyZ];
+    case Control::Power: return in.keyCount[kit::kKeyX];
+    case Control::Change: return in.keyCount[kit::kKeyC];
   }
   return 0;
 }

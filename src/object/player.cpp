@@ -7,13 +7,12 @@
 #include <string>
 
 #include "app/game_state.h"
-#include "app/input_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/status_display.h"
 #include "kit/image.h"
-#include "kit/input.h"
 #include "kit/numbers.h"
+#include "object/controls.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
@@ -22,35 +21,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr std::int32_t kShotRefire = 8;
-
-enum Control { kLeft, kRight, kUp, kDown, kShot, kPower, kChange };
-
-// Hold counter of a control, from the joypad once it has been used, else the keyboard.
-int HeldFrames(Control control) {
-  const InputStateData& in = InputState;
-  if (in.useJoypad == 1) {
-    switch (control) {
-      case kLeft: return in.padCount[1];
-      case kRight: return in.padCount[2];
-      case kUp: return in.padCount[3];
-      case kDown: return in.padCount[0];
-      case kShot: return in.padCount[6];
-      case kPower: return in.padCount[7];
-      case kChange: return std::max(in.padCount[9], in.padCount[11]);
-    }
-    return 0;
-  }
-  switch (control) {
-    case kLeft: return in.keyCount[kit::kKeyLeft];
-    case kRight: return in.keyCount[kit::kKeyRight];
-    case kUp: return in.keyCount[kit::kKeyUp];
-    case kDown: return in.keyCount[kit::kKeyDown];
-    case kShot: return in.keyCount[kit::kKeyZ];
-    case kPower: return in.keyCount[kit::kKeyX];
-    case kChange: return in.keyCount[kit::kKeyC];
-  }
-  return 0;
-}
 
 bool Held(Control control) { return HeldFrames(control) != 0; }
 
@@ -128,8 +98,8 @@ void CFaify::Update() {
     knownLevel = GameState.level;
   }
   Steer();
-  if (Held(kShot)) Shoot();
-  if (HeldFrames(kChange) % 12 == 1) shotType = (shotType + 1) % shotTypeCount;
+  if (Held(Control::Shot)) Shoot();
+  if (HeldFrames(Control::Change) % 12 == 1) shotType = (shotType + 1) % shotTypeCount;
 
   x += vx;
   y += vy;
@@ -156,10 +126,10 @@ void CFaify::Update() {
 void CFaify::Steer() {
   double dx = 0.0;
   double dy = 0.0;
-  if (Held(kLeft)) dx -= 1;
-  if (Held(kRight)) dx += 1;
-  if (Held(kUp)) dy -= 1;
-  if (Held(kDown)) dy += 1;
+  if (Held(Control::Left)) dx -= 1;
+  if (Held(Control::Right)) dx += 1;
+  if (Held(Control::Up)) dy -= 1;
+  if (Held(Control::Down)) dy += 1;
   if (dx != 0.0 || dy != 0.0) {
     const double length = std::sqrt(dx * dx + dy * dy);
     dx /= length;
@@ -170,7 +140,7 @@ void CFaify::Steer() {
 }
 
 void CFaify::Shoot() {
-  const bool power = Held(kPower);
+  const bool power = Held(Control::Power);
   switch (shotType) {
     case Shot: {
       if (age - lastShotAge[Shot] < kShotRefire) return;

@@ -26,8 +26,12 @@ namespace {
 
 class PlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override { kit::SeedRandom(99); }
+  void SetUp() override {
+    kit::SeedRandom(99);
+    SetControlReader(ControlHeldFrames);
+  }
   void TearDown() override {
+    SetControlReader(nullptr);
     ObjectList::Clear();
     ObjectList::UpdateAll();
     ObjectList::Clear();
