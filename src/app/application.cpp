@@ -50,8 +50,13 @@ int StartKitAndDevices() {
   return 0;
 }
 
-void InitGame() {
+void ConnectLayers() {
   SetControlReader(ControlHeldFrames);
+  MusicPlayer::SetErrorReport(ReportError);
+}
+
+void InitGame() {
+  ConnectLayers();
   LoadLevel();
   const bool bgm = MusicPlayer::LoadBgmList();
   const bool me = MusicPlayer::LoadMeList();

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 
-#include "app/error_report.h"
 #include "audio/midi_device.h"
 #include "audio/music_list.h"
 #include "kit/log.h"
@@ -35,7 +35,13 @@ int currentBgm = kNoSong;
 float musicVolume = 0.9f;
 float focusFade = 0.0f;
 
+std::function<void(const std::string&)> errorReport;
+
 bool ValidId(std::int64_t id) { return id >= 0 && id < kIdCount; }
+
+void Report(const std::string& message) {
+  if (errorReport) errorReport(message);
+}
 
 // Reads a list file line by line and hands every usable entry to register.
 // Lines the player cannot use are logged under the tag ("BGM", "ME") and skipped.
@@ -61,6 +67,10 @@ void ReadList(const std::string& path, const std::string& tag, Register register
 }
 
 }  // namespace
+
+void SetErrorReport(std::function<void(const std::string&)> report) {
+  errorReport = std::move(report);
+}
 
 bool LoadBgmList() {
   ReadList("./res/bgm/list.ini", "BGM", [](int id, const std::string& name) {
@@ -90,7 +100,7 @@ bool LoadMeList() {
 
 bool PlayById(int id) {
   if (!ValidId(id) || bgmRegistered[id] == kNotRegistered) {
-    ReportError("BGM ID: 「" + std::to_string(id) + "」 はリスト上に存在しない！");
+    Report("BGM ID: 「" + std::to_string(id) + "」 はリスト上に存在しない！");
     return false;
   }
   if (id == currentBgm) return true;  // the song goes on, not restarted
@@ -106,7 +116,7 @@ bool PlayByName(const std::string& name) {
   }
   auto it = bgmIdByName.find(name);
   if (it != bgmIdByName.end()) return PlayById(it->second);
-  ReportError("BGM Name: 「" + name + "」 はリスト上に存在しない!!");
+  Report("BGM Name: 「" + name + "」 はリスト上に存在しない!!");
   return false;
 }
 

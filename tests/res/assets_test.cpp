@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_report.h"
 #include "audio/midi_device.h"
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"
@@ -26,8 +27,10 @@ class AssetsTest : public KitTest {
     kit::CaptureLogForTesting(true);
     kit::SetErrorBoxSinkForTesting(
         [this](const std::string&, const std::string& text) { boxes.push_back(text); });
+    MusicPlayer::SetErrorReport(ReportError);
   }
   void TearDown() override {
+    MusicPlayer::SetErrorReport(nullptr);
     kit::SetErrorBoxSinkForTesting(nullptr);
     kit::CaptureLogForTesting(false);
     KitTest::TearDown();

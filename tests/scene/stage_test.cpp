@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_report.h"
 #include "app/game_state.h"
+#include "audio/music_player.h"
 #include "kit/clock.h"
 #include "kit/message_box.h"
 #include "object/boss.h"
@@ -32,9 +34,11 @@ class StageTest : public ::testing::Test {
     kit::SeedRandom(7);
     kit::SetErrorBoxSinkForTesting(
         [this](const std::string&, const std::string& text) { boxes.push_back(text); });
+    MusicPlayer::SetErrorReport(ReportError);
     NewPlayer();
   }
   void TearDown() override {
+    MusicPlayer::SetErrorReport(nullptr);
     ObjectList::Clear();
     ObjectList::UpdateAll();
     ObjectList::Clear();
