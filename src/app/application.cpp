@@ -53,6 +53,7 @@ int StartKitAndDevices() {
 void ConnectLayers() {
   SetControlReader(ControlHeldFrames);
   MusicPlayer::SetErrorReport(ReportError);
+  SetSaveRequest(SaveLevel);
 }
 
 void InitGame() {

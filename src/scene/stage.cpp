@@ -1,9 +1,9 @@
 #include "scene/stage.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/game_state.h"
-#include "app/save_file.h"
 #include "audio/music_player.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
@@ -21,6 +21,8 @@ constexpr int kWaveBoundary = 2400;
 constexpr int kEarlyInterval = 20;
 constexpr int kLateInterval = 90;
 constexpr int kGameOverPause = 90;
+
+std::function<void()> saveRequest;
 
 void SpawnEnemy() {
   const double y = 100 + kit::RandomInt(GameState.screenHeight - 201);
@@ -47,7 +49,7 @@ void RestartRun() {
   GameState.gameOverTimer = 0;
   GameState.stageTimer = -1;
   MusicPlayer::Stop();
-  SaveLevel();
+  if (saveRequest) saveRequest();
   GameState.player = std::make_shared<CFaify>();
   ObjectList::Add(GameState.player);
 }
@@ -61,6 +63,8 @@ void RunDefeatCountdown() {
 }
 
 }  // namespace
+
+void SetSaveRequest(std::function<void()> save) { saveRequest = std::move(save); }
 
 int UpdateStage() {
   RunTimeline(GameState.stageTimer);

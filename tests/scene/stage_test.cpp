@@ -9,6 +9,7 @@
 
 #include "app/error_report.h"
 #include "app/game_state.h"
+#include "app/save_file.h"
 #include "audio/music_player.h"
 #include "kit/clock.h"
 #include "kit/message_box.h"
@@ -35,9 +36,11 @@ class StageTest : public ::testing::Test {
     kit::SetErrorBoxSinkForTesting(
         [this](const std::string&, const std::string& text) { boxes.push_back(text); });
     MusicPlayer::SetErrorReport(ReportError);
+    SetSaveRequest(SaveLevel);
     NewPlayer();
   }
   void TearDown() override {
+    SetSaveRequest(nullptr);
     MusicPlayer::SetErrorReport(nullptr);
     ObjectList::Clear();
     ObjectList::UpdateAll();
