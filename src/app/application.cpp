@@ -14,6 +14,7 @@
 #include "audio/sound_effects.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
+#include "gfx/icon.h"
 #include "kit/image.h"
 #include "kit/input.h"
 #include "kit/log.h"
@@ -34,6 +35,8 @@ int StartKitAndDevices() {
   settings.resizable = true;
   settings.runWhileInactive = true;
   settings.waitForVsync = false;
+  settings.iconSide = kIconSide;
+  settings.icon = DrawIcon();
   // Off, as the game has always had it; QUILLORB_LOG=1 shows it on standard error.
   kit::SetLogFileEnabled(kit::LogRequestedByEnvironment());
   if (kit::Start(settings) == -1) {
