@@ -10,5 +10,9 @@ namespace kit {
 void PauseForTesting(int milliseconds);
 // The audio driver SDL opened ("dummy", "disk", ...), empty when none is open.
 std::string AudioDriverForTesting();
+// Makes a small surface through SDL and frees it only when asked to: the leak
+// check's canary, which the sanitizer build must report when it is forgotten.
+// False when SDL could not make one.
+bool MakeSurfaceForTesting(bool freeIt);
 
 }  // namespace kit
