@@ -29,10 +29,10 @@ constexpr int kMeasuredFrames = 45;  // the showers' flight, until most are pick
 // Both showers as the boss releases them: 31 + 41 Health items first, then Mana.
 void ReleaseShowers(const CBoss& boss) {
   for (int c = 60; c >= 1; --c) {
-    ObjectList::Add(std::make_shared<CItem>(c >= 30 ? Health : Mana, boss.x, boss.y));
+    ObjectList::Add(std::make_shared<CItem>(c >= 30 ? ItemType::Health : ItemType::Mana, boss.x, boss.y));
   }
   for (int c = 80; c >= 1; --c) {
-    ObjectList::Add(std::make_shared<CItem>(c >= 40 ? Health : Mana, boss.x, boss.y));
+    ObjectList::Add(std::make_shared<CItem>(c >= 40 ? ItemType::Health : ItemType::Mana, boss.x, boss.y));
   }
 }
 
@@ -51,7 +51,7 @@ void BM_HeavyMoment(benchmark::State& state) {
     DropAllObjects();
     kit::SeedRandom(20240611u);
     GameState = GameStateData{};
-    GameState.scene = Stage;
+    GameState.scene = Scene::Stage;
     InputState = InputStateData{};
     SetControlReader(ControlHeldFrames);
     InputState.keyCount[kit::kKeyZ] = 1;  // fire
@@ -60,7 +60,7 @@ void BM_HeavyMoment(benchmark::State& state) {
     auto player = std::make_shared<CFaify>();
     player->x = 200.0;
     player->y = 300.0;
-    player->shotType = Beam;
+    player->shotType = ShotType::Beam;
     GameState.player = player;
     ObjectList::Add(player);
 
@@ -96,8 +96,8 @@ void BM_HeavyMoment(benchmark::State& state) {
       std::size_t items = 0, shots = 0;
       for (const ObjectRef& object : objects) {
         if (object->banish != 0) continue;
-        if (object->kind == Item) ++items;
-        if (object->kind == Projectile) ++shots;
+        if (object->kind == ObjectKind::Item) ++items;
+        if (object->kind == ObjectKind::Projectile) ++shots;
       }
       objectSum += static_cast<double>(objects.size());
       itemSum += static_cast<double>(items);

@@ -24,7 +24,7 @@ double Anywhere(int extent) { return kit::RandomInt(extent * 16) / 16.0; }
 void Populate(int n) {
   kit::SeedRandom(20240611u);
   GameState = GameStateData{};
-  GameState.scene = Stage;
+  GameState.scene = Scene::Stage;
   InputState = InputStateData{};
   auto player = std::make_shared<CFaify>();
   GameState.player = player;
@@ -45,7 +45,7 @@ void Populate(int n) {
       shot->vx = -4.0;
       ObjectList::Add(shot);
     } else {
-      ObjectList::Add(std::make_shared<CItem>(i % 2, x, y));
+      ObjectList::Add(std::make_shared<CItem>(static_cast<ItemType>(i % 2), x, y));
     }
   }
   ObjectList::UpdateAll();  // admit them; every one has had its first update

@@ -86,7 +86,7 @@ bool MainLoopPass(const LoopOptions& options) {
     if (GameState.frameSkip < 1) DrawPausedPicture();
     MusicPlayer::Update();
   } else {
-    if (GameState.scene == Stage) {
+    if (GameState.scene == Scene::Stage) {
       UpdateStage();
     } else {
       UpdateTitle();

@@ -1,11 +1,12 @@
 #pragma once
 // The program-wide notice board through which the frame, the scenes and the
 // objects talk to each other.
+#include <cstdint>
 #include <memory>
 
 class CFaify;
 
-enum SceneId : int { Title = 0, Stage = 1 };
+enum class Scene : std::int32_t { Title = 0, Stage = 1 };
 
 struct PointD {
   double x = 0.0;
@@ -17,7 +18,7 @@ struct GameStateData {
   int screenWidth = 800;
   int screenHeight = 600;
   int frameCount = 0;
-  int scene = Title;
+  Scene scene = Scene::Title;
   int stageTimer = 0;
   int gameOverTimer = 0;
   int level = 0;

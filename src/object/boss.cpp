@@ -70,7 +70,7 @@ void CBoss::Update() {
 
 void CBoss::ReleaseItems(int count, int healthFrom) {
   for (int c = count; c >= 1; --c) {
-    ObjectList::Add(std::make_shared<CItem>(c >= healthFrom ? Health : Mana, x, y));
+    ObjectList::Add(std::make_shared<CItem>(c >= healthFrom ? ItemType::Health : ItemType::Mana, x, y));
   }
 }
 
@@ -86,7 +86,7 @@ void CBoss::Attack() {
           const Vector2 u = Rotate(Normalize({TargetX() - x, TargetY() - y}), a);
           const int r = kit::RandomInt(kit::kRandomSteps);
           const double speed = 36.0 + 4.0 * r / static_cast<double>(kit::kRandomSteps);
-          Fire(u.x * speed + vx, u.y * speed + vy, 1, 0.05, 40, 10.0, 2);
+          Fire(u.x * speed + vx, u.y * speed + vy, 1, 0.05, 40, 10.0, ProjectileMotion::Slowing);
         }
       }
       break;

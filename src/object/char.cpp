@@ -38,9 +38,9 @@ std::int32_t AddClamped(std::int32_t a, std::int64_t b) {
 double HealthLevelFactor(int level) { return LevelFactor(1.1, level); }
 double DamageLevelFactor(int level) { return LevelFactor(1.12, level); }
 
-CChar::CChar() { kind = Character; }
+CChar::CChar() { kind = ObjectKind::Character; }
 
-CChar::CChar(double x, double y) : CObject(x, y) { kind = Character; }
+CChar::CChar(double x, double y) : CObject(x, y) { kind = ObjectKind::Character; }
 
 std::int32_t CChar::Damage(double power, double knockX, double knockY) {
   const double r = kit::RandomRange(-1.0, 1.0);
@@ -54,7 +54,7 @@ std::int32_t CChar::Damage(double power, double knockX, double knockY) {
   vy += knockY;
   ObjectList::AddEffect(std::make_shared<CPopDamage>(*this, dmg));
 
-  if (side == Player) {
+  if (side == Side::Player) {
     SoundEffects::Play("damage_mid", x, y, 1.0, 1.0, 0.0);
     mana = std::min(AddClamped(mana, dmg), maxMana);
   } else {
@@ -63,10 +63,10 @@ std::int32_t CChar::Damage(double power, double knockX, double knockY) {
 
   if (health <= 0) {
     SoundEffects::Play("charbanish", x, y, 1.5, 1.0, 0.0);
-    if (side != Player) {
+    if (side != Side::Player) {
       const int extra = kit::RandomInt(4);
       for (int i = 0; i < 2 + extra; ++i) {
-        const std::int32_t itemType = kit::RandomInt(1);
+        const auto itemType = static_cast<ItemType>(kit::RandomInt(1));
         ObjectList::Add(std::make_shared<CItem>(itemType, x, y));
       }
     }

@@ -17,7 +17,7 @@ constexpr double kLeaveX = -100.0;
 }  // namespace
 
 CEnemy::CEnemy(double x, double y) : CChar(x, y), target(GameState.player) {
-  side = Enemy;
+  side = Side::Enemy;
   width = 32.0;
   height = 32.0;
   ResetHealth(kHealthBase);
@@ -38,7 +38,7 @@ Vector2 CEnemy::DesiredVelocity(double aimX, double aimY, double topSpeed) const
 }
 
 void CEnemy::Fire(double shotVx, double shotVy, std::int32_t power, double knockback,
-                  std::int32_t lifetime, double size, std::int32_t motion) {
+                  std::int32_t lifetime, double size, ProjectileMotion motion) {
   auto shot = std::make_shared<CProjectile>(*this, x, y);
   shot->power = power;
   shot->knockback = knockback;
@@ -116,7 +116,7 @@ void CEnemy::Draw() {
 }
 
 void CEnemy::OnCollide(CObject& other) {
-  if (other.kind == Projectile || other.kind == Item) return;
+  if (other.kind == ObjectKind::Projectile || other.kind == ObjectKind::Item) return;
   if (other.side == side) return;
   // Both speeds are taken before either side is hit: the hits change velocities.
   const double power =

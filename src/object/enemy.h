@@ -6,6 +6,7 @@
 
 #include "object/char.h"
 #include "object/helpers.h"
+#include "object/projectile.h"
 
 class CFaify;
 
@@ -32,5 +33,6 @@ class CEnemy : public CChar {
   Vector2 DesiredVelocity(double aimX, double aimY, double topSpeed) const;
   // One red shot from this enemy's position, handed to the object list.
   void Fire(double shotVx, double shotVy, std::int32_t power, double knockback,
-            std::int32_t lifetime, double size, std::int32_t motion = 0);
+            std::int32_t lifetime, double size,
+            ProjectileMotion motion = ProjectileMotion::Straight);
 };

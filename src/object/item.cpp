@@ -18,10 +18,10 @@ constexpr double kHomingShare = 20.0;
 constexpr int kOpacity = 80;
 }  // namespace
 
-CItem::CItem(std::int32_t itemType, double x, double y)
+CItem::CItem(ItemType itemType, double x, double y)
     : CObject(x, y), itemType(itemType), target(GameState.player) {
-  kind = Item;
-  side = Neutral;
+  kind = ObjectKind::Item;
+  side = Side::Neutral;
   width = 8.0;
   height = 8.0;
   // Items released together fly apart in all directions before turning home.
@@ -50,8 +50,8 @@ void CItem::Update() {
 }
 
 void CItem::Draw() {
-  const int colour = itemType == Health ? kit::MakeColour(255, 180, 180)
-                     : itemType == Mana ? kit::MakeColour(180, 180, 255)
+  const int colour = itemType == ItemType::Health ? kit::MakeColour(255, 180, 180)
+                     : itemType == ItemType::Mana ? kit::MakeColour(180, 180, 255)
                                         : kit::MakeColour(255, 255, 255);
   kit::SetBlend(kit::kBlendAlpha, kOpacity);
   DrawBoxInWorld(x - width / 2, y - height / 2, x + width / 2, y + height / 2, colour);
@@ -59,7 +59,7 @@ void CItem::Draw() {
 }
 
 void CItem::OnCollide(CObject& other) {
-  if (other.kind != Character || other.side != Player) return;
+  if (other.kind != ObjectKind::Character || other.side != Side::Player) return;
   other.ReceiveItem(itemType);
   Banish();
 }

@@ -8,17 +8,15 @@
 
 class CFaify;
 
-enum ItemType : std::int32_t { Health = 0, Mana = 1 };
-
 class CItem : public CObject {
  public:
-  CItem(std::int32_t itemType, double x, double y);
+  CItem(ItemType itemType, double x, double y);
 
   void Update() override;
   void Draw() override;
   void OnCollide(CObject& other) override;
 
-  std::int32_t itemType = Health;
+  ItemType itemType = ItemType::Health;
   // Shared, so the dragon stays readable after its defeat while items still fly toward it.
   std::shared_ptr<CFaify> target;
 };

@@ -24,20 +24,22 @@ constexpr std::int32_t kShotRefire = 8;
 
 bool Held(Control control) { return HeldFrames(control) != 0; }
 
+std::size_t ShotIndex(ShotType type) { return static_cast<std::size_t>(type); }
+
 struct Volley {
   std::int32_t power;
   double knockback;
   std::int32_t lifetime;
   double size;
   const char* image;
-  std::int32_t motion;
+  ProjectileMotion motion;
 };
 
-constexpr Volley kShotVolley{9, 0.45, 80, 10.0, "bullet_normal01", MotionStraight};
-constexpr Volley kBreathVolley{7, 0.15, 40, 8.0, "bullet_normal02", MotionSlowing};
-constexpr Volley kPowerBreathVolley{5, 0.12, 40, 8.0, "bullet_normal02", MotionSlowing};
-constexpr Volley kBeamVolley{3, 0.01, 30, 18.0, "bullet_lazer01", MotionBeam};
-constexpr Volley kPowerBeamVolley{1, 0.01, 30, 18.0, "bullet_lazer01", MotionBeam};
+constexpr Volley kShotVolley{9, 0.45, 80, 10.0, "bullet_normal01", ProjectileMotion::Straight};
+constexpr Volley kBreathVolley{7, 0.15, 40, 8.0, "bullet_normal02", ProjectileMotion::Slowing};
+constexpr Volley kPowerBreathVolley{5, 0.12, 40, 8.0, "bullet_normal02", ProjectileMotion::Slowing};
+constexpr Volley kBeamVolley{3, 0.01, 30, 18.0, "bullet_lazer01", ProjectileMotion::Beam};
+constexpr Volley kPowerBeamVolley{1, 0.01, 30, 18.0, "bullet_lazer01", ProjectileMotion::Beam};
 
 void Fire(const CObject& shooter, const Volley& volley, double x, double y, double vx, double vy) {
   auto shot = std::make_shared<CProjectile>(shooter, x, y);
@@ -67,7 +69,7 @@ void FirePuff(const CObject& dragon, const Volley& volley, double spreadDegrees,
 }  // namespace
 
 CPlayer::CPlayer() {
-  side = Player;
+  side = Side::Player;
   x = GameState.PlayerStart.x;
   y = GameState.PlayerStart.y;
   width = height = 4.0;
@@ -76,15 +78,15 @@ CPlayer::CPlayer() {
   knownLevel = GameState.level;
 }
 
-void CPlayer::ReceiveItem(std::int32_t itemType) {
+void CPlayer::ReceiveItem(ItemType itemType) {
   // One percent of the maximum, rounded up, so every item restores at least a point.
   const auto restore = [](std::int32_t value, std::int32_t maximum) {
     const double raised = static_cast<double>(value) + std::ceil(maximum * 0.01);
     return std::min(kit::ClampToInt32(raised), maximum);
   };
-  if (itemType == Health) {
+  if (itemType == ItemType::Health) {
     health = restore(health, maxHealth);
-  } else if (itemType == Mana) {
+  } else if (itemType == ItemType::Mana) {
     mana = restore(mana, maxMana);
   }
 }
@@ -99,7 +101,9 @@ void CFaify::Update() {
   }
   Steer();
   if (Held(Control::Shot)) Shoot();
-  if (HeldFrames(Control::Change) % 12 == 1) shotType = (shotType + 1) % shotTypeCount;
+  if (HeldFrames(Control::Change) % 12 == 1) {
+    shotType = static_cast<ShotType>((static_cast<std::int32_t>(shotType) + 1) % shotTypeCount);
+  }
 
   x += vx;
   y += vy;
@@ -142,14 +146,14 @@ void CFaify::Steer() {
 void CFaify::Shoot() {
   const bool power = Held(Control::Power);
   switch (shotType) {
-    case Shot: {
-      if (age - lastShotAge[Shot] < kShotRefire) return;
+    case ShotType::Shot: {
+      if (age - lastShotAge[ShotIndex(ShotType::Shot)] < kShotRefire) return;
       const int n = (power && SpendMana(2.0) > 0) ? 4 : 1;
       for (int w = -n; w <= n; ++w)
         Fire(*this, kShotVolley, x + 40 - 26 * std::abs(w), y + 12 * w, vx + 10, vy);
       break;
     }
-    case Breath: {
+    case ShotType::Breath: {
       if (power && SpendMana(0.2) > 0) {
         for (int i = 0; i < 2; ++i) FirePuff(*this, kPowerBreathVolley, 42, 34);
       } else {
@@ -157,7 +161,7 @@ void CFaify::Shoot() {
       }
       break;
     }
-    case Beam: {
+    case ShotType::Beam: {
       if (power && SpendMana(0.32) > 0) {
         for (int w = -1; w <= 1; ++w)
           Fire(*this, kPowerBeamVolley, x + 18 - 10 * std::abs(w), y + 18 * w, 0.2 * vx + 32,
@@ -170,7 +174,7 @@ void CFaify::Shoot() {
     default:
       return;
   }
-  lastShotAge[shotType] = age;
+  lastShotAge[ShotIndex(shotType)] = age;
 }
 
 void CFaify::Draw() {
@@ -180,6 +184,6 @@ void CFaify::Draw() {
   kit::DrawImageRotatedAbout(static_cast<float>(x - ViewOrigin.x),
                              static_cast<float>(y - ViewOrigin.y), 32.0f, 16.0f, 1.0, 0.0, image,
                              true, false);
-  const StatusValues status{health, maxHealth, mana, maxMana, shotType};
+  const StatusValues status{health, maxHealth, mana, maxMana, static_cast<std::int32_t>(shotType)};
   DrawStatusDisplay(status, GameState.screenWidth / 2, GameState.screenHeight - 48);
 }

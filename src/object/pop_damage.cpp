@@ -85,7 +85,7 @@ double CPopDamage::DrawY() const {
 
 int CPopDamage::Colour() const {
   // Red for damage the player takes, yellow for damage it deals.
-  return side == Player ? kit::MakeColour(250, 10, 10) : kit::MakeColour(250, 250, 0);
+  return side == Side::Player ? kit::MakeColour(250, 10, 10) : kit::MakeColour(250, 250, 0);
 }
 
 void CPopDamage::Draw() {

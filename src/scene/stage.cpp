@@ -45,7 +45,7 @@ void RunTimeline(int t) {
 
 void RestartRun() {
   ObjectList::Clear();
-  GameState.scene = Title;
+  GameState.scene = Scene::Title;
   GameState.gameOverTimer = 0;
   GameState.stageTimer = -1;
   MusicPlayer::Stop();

@@ -75,7 +75,7 @@ std::string GameDigest(int framesRun) {
                 "frame=%d scene=%s level=%d stageTimer=%d health=%d mana=%d x=%.3f y=%.3f "
                 "player=%d enemies=%d boss=%d bossHealth=%d items=%d projectiles=%d effects=%zu "
                 "hash=%016" PRIx64,
-                framesRun, g.scene == Stage ? "stage" : "title", g.level, g.stageTimer,
+                framesRun, g.scene == Scene::Stage ? "stage" : "title", g.level, g.stageTimer,
                 p ? p->health : 0, p ? p->mana : 0, p ? p->x : 0.0, p ? p->y : 0.0, players,
                 enemies, bosses, bossHealth, items, projectiles, ObjectList::Effects().size(), hash.value);
   return line;

@@ -60,7 +60,7 @@ TEST_F(SnapshotTest, DISABLED_TitleAndStageFrames) {
   player.maxHealth = 120;
   player.mana = 33;
   player.maxMana = 160;
-  player.shotType = Breath;
+  player.shotType = static_cast<std::int32_t>(ShotType::Breath);
   DrawStatusDisplay(player, 400, 552);
   ComposeLayers();
   EXPECT_EQ(kit::SaveBackBufferPng("snapshot_stage.png"), 0);

@@ -50,8 +50,8 @@ class BossTest : public ObjectWorldTest {
     boss.age = age;
     return boss;
   }
-  static std::vector<std::int32_t> QueuedItemTypes() {
-    std::vector<std::int32_t> types;
+  static std::vector<ItemType> QueuedItemTypes() {
+    std::vector<ItemType> types;
     for (const auto& item : PendingOf<CItem>()) types.push_back(item->itemType);
     return types;
   }
@@ -71,7 +71,7 @@ TEST_F(BossTest, StartsInPhaseOneWithLevelScaledHealth) {
     EXPECT_EQ(boss.pattern, 1);
     EXPECT_EQ(boss.width, 64.0);
     EXPECT_EQ(boss.height, 64.0);
-    EXPECT_EQ(boss.side, Enemy);
+    EXPECT_EQ(boss.side, Side::Enemy);
     EXPECT_EQ(boss.target, player);
   }
 }
@@ -119,10 +119,10 @@ TEST_F(BossTest, PhaseFollowsHealthThresholdsScaledByTheLevel) {
 }
 
 TEST_F(BossTest, EachItemShowerComesOnceHealthFirst) {
-  std::vector<std::int32_t> first(31, Health);
-  first.resize(60, Mana);
-  std::vector<std::int32_t> second(41, Health);
-  second.resize(80, Mana);
+  std::vector<ItemType> first(31, ItemType::Health);
+  first.resize(60, ItemType::Mana);
+  std::vector<ItemType> second(41, ItemType::Health);
+  second.resize(80, ItemType::Mana);
 
   CBoss boss = AtPost(1, 3000);
   Step(boss);
@@ -173,9 +173,9 @@ TEST_F(BossTest, PhaseOneSpraysTwoSlowingShotsPerFrameFromAge70) {
     EXPECT_EQ(shot->power, 1);
     EXPECT_EQ(shot->knockback, 0.05);
     EXPECT_EQ(shot->lifetime, 40);
-    EXPECT_EQ(shot->motion, MotionSlowing);
+    EXPECT_EQ(shot->motion, ProjectileMotion::Slowing);
     EXPECT_EQ(shot->width, 10.0);
-    EXPECT_EQ(shot->side, Enemy);
+    EXPECT_EQ(shot->side, Side::Enemy);
     // At rest on the post: the velocity is the aimed direction times 36..40.
     const double speed = std::hypot(shot->vx, shot->vy);
     EXPECT_GE(speed, 36.0 - 1e-9);
@@ -200,7 +200,7 @@ TEST_F(BossTest, PhaseTwoFanAtAge100PointsUpAndSlightlyLeft) {
     EXPECT_EQ(shot.power, 4);
     EXPECT_EQ(shot.knockback, 0.3);
     EXPECT_EQ(shot.lifetime, 40);
-    EXPECT_EQ(shot.motion, MotionStraight);
+    EXPECT_EQ(shot.motion, ProjectileMotion::Straight);
     EXPECT_EQ(shot.width, 16.0);
   }
   // The middle shot: (-cos 80, -sin 80), up and a little to the left.
@@ -246,7 +246,7 @@ TEST_F(BossTest, PhaseThreeFiresAimedFansOfFiveSixFramesApart) {
     EXPECT_EQ(shot.knockback, 0.9);
     EXPECT_EQ(shot.lifetime, 180);
     EXPECT_EQ(shot.width, 12.0);
-    EXPECT_EQ(shot.motion, MotionStraight);
+    EXPECT_EQ(shot.motion, ProjectileMotion::Straight);
   }
 }
 

@@ -38,7 +38,7 @@ struct HitLog {
 
 class SpyChar : public CChar {
  public:
-  SpyChar(HitLog& log, std::int32_t side) : log(log) { this->side = side; }
+  SpyChar(HitLog& log, Side side) : log(log) { this->side = side; }
   std::int32_t Damage(double power, double knockX, double knockY) override {
     log.hits.push_back({"other", power, knockX, knockY});
     return 0;
@@ -87,8 +87,8 @@ TEST_F(EnemyTest, StartsAtRestAsAnEnemyCharacterAimingAtTheCurrentPlayer) {
   EXPECT_EQ(enemy.y, 200.0);
   EXPECT_EQ(enemy.vx, 0.0);
   EXPECT_EQ(enemy.vy, 0.0);
-  EXPECT_EQ(enemy.kind, Character);
-  EXPECT_EQ(enemy.side, Enemy);
+  EXPECT_EQ(enemy.kind, ObjectKind::Character);
+  EXPECT_EQ(enemy.side, Side::Enemy);
   EXPECT_EQ(enemy.width, 32.0);
   EXPECT_EQ(enemy.height, 32.0);
   EXPECT_EQ(enemy.target, player);
@@ -214,8 +214,8 @@ TEST_F(EnemyTest, ShotsCarryThePatternsSettings) {
     ASSERT_EQ(shots.size(), c.velocities.size());
     for (std::size_t i = 0; i < shots.size(); ++i) {
       const CProjectile& shot = *shots[i];
-      EXPECT_EQ(shot.side, Enemy);
-      EXPECT_EQ(shot.kind, Projectile);
+      EXPECT_EQ(shot.side, Side::Enemy);
+      EXPECT_EQ(shot.kind, ObjectKind::Projectile);
       EXPECT_EQ(shot.x, 400.0);
       EXPECT_EQ(shot.y, 300.0);
       EXPECT_EQ(shot.power, c.power);
@@ -223,7 +223,7 @@ TEST_F(EnemyTest, ShotsCarryThePatternsSettings) {
       EXPECT_EQ(shot.lifetime, c.lifetime);
       EXPECT_EQ(shot.width, c.size);
       EXPECT_EQ(shot.height, c.size);
-      EXPECT_EQ(shot.motion, MotionStraight);
+      EXPECT_EQ(shot.motion, ProjectileMotion::Straight);
       EXPECT_NEAR(shot.vx, c.velocities[i].first, 1e-12) << "shot " << i;
       EXPECT_NEAR(shot.vy, c.velocities[i].second, 1e-12) << "shot " << i;
     }
@@ -289,7 +289,7 @@ TEST_F(EnemyTest, RammingHitsTheOtherFirstThenItselfWithSpeedsTakenBefore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HitLog log;
-    SpyChar other(log, Player);
+    SpyChar other(log, Side::Player);
     other.vx = c.otherVx;
     other.vy = c.otherVy;
     SpyEnemy enemy(log, 400.0, 300.0);
@@ -312,11 +312,11 @@ TEST_F(EnemyTest, RammingIgnoresProjectilesItemsAndItsOwnSide) {
   HitLog log;
   SpyEnemy enemy(log, 400.0, 300.0);
   enemy.vx = -3.0;
-  SpyChar ally(log, Enemy);
+  SpyChar ally(log, Side::Enemy);
   CEnemy otherEnemy(400.0, 300.0);
   CProjectile enemyShot(enemy, 400.0, 300.0);
   CProjectile playerShot(*player, 400.0, 300.0);
-  CItem item(Health, 400.0, 300.0);
+  CItem item(ItemType::Health, 400.0, 300.0);
   for (CObject* other : std::vector<CObject*>{&ally, &otherEnemy, &enemyShot, &playerShot, &item}) {
     enemy.OnCollide(*other);
   }

@@ -256,7 +256,7 @@ TEST_F(ObjectListTest, DefeatedPlayerStaysReadableForEveryoneWhoRefersToIt) {
   GameState.player = std::make_shared<CFaify>();
   ObjectList::Add(GameState.player);
   ObjectList::Add(std::make_shared<CEnemy>(700.0, 300.0));
-  ObjectList::Add(std::make_shared<CItem>(Health, 500.0, 300.0));
+  ObjectList::Add(std::make_shared<CItem>(ItemType::Health, 500.0, 300.0));
   auto watcher = std::make_shared<CWatcher>(GameState.player);
   ObjectList::Add(watcher);
   for (int frame = 1; frame <= 3; ++frame) Frame(frame, false);

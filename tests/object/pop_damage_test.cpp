@@ -44,8 +44,8 @@ TEST_F(PopDamageTest, StartsOverTheCharacterWithItsKindAndSide) {
   const CPopDamage number(enemy, 17);
   EXPECT_EQ(number.x, 300.0);
   EXPECT_EQ(number.y, 200.0);
-  EXPECT_EQ(number.kind, Character);
-  EXPECT_EQ(number.side, Enemy);
+  EXPECT_EQ(number.kind, ObjectKind::Character);
+  EXPECT_EQ(number.side, Side::Enemy);
   EXPECT_EQ(number.value, 17);
   EXPECT_EQ(number.lifetime, 40);
   EXPECT_EQ(number.dampX, 0.97);
@@ -158,7 +158,7 @@ TEST_F(PopDamageTest, AMergedTotalStopsAtTheLargestIntegerAndKeepsItsSize) {
 
 TEST_F(PopDamageTest, RedForThePlayerYellowForOthers) {
   CFaify dragon;
-  dragon.side = Player;
+  dragon.side = Side::Player;
   CEnemy enemy(400.0, 300.0);
   const CPopDamage taken(dragon, 5);
   const CPopDamage dealt(enemy, 5);
@@ -257,13 +257,13 @@ TEST_F(PopDamageTest, TheDamageRuleShowsWhatItDealt) {
   ASSERT_EQ(ObjectList::PendingEffects().size(), 2u);
   ASSERT_EQ(CPopDamage::registry.size(), 1u);
   EXPECT_EQ(CPopDamage::registry[0]->value, first + second);
-  EXPECT_EQ(CPopDamage::registry[0]->side, Enemy);
+  EXPECT_EQ(CPopDamage::registry[0]->side, Side::Enemy);
 }
 
 TEST_F(PopDamageTest, DrawsItsNumberAtTheHeldPointInItsColour) {
   ASSERT_TRUE(LoadFonts());
   CFaify dragon;
-  dragon.side = Player;
+  dragon.side = Side::Player;
   dragon.x = 5.0;  // held in to 32.1
   dragon.y = 300.0;
   CEnemy enemy(400.0, 300.0);

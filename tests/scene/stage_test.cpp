@@ -29,7 +29,7 @@ class StageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameState = GameStateData{};
-    GameState.scene = Stage;
+    GameState.scene = Scene::Stage;
     GameState.frameSkip = 1;
     std::filesystem::create_directory("save");
     kit::SeedRandom(7);
@@ -113,12 +113,12 @@ TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
   defeated->Banish();  // as if killed in this frame's collision pass
   for (int t = defeatFrame + 1; t < defeatFrame + 90; ++t) {
     UpdateStage();
-    ASSERT_EQ(GameState.scene, Stage) << "frame " << t;
+    ASSERT_EQ(GameState.scene, Scene::Stage) << "frame " << t;
     EXPECT_EQ(GameState.gameOverTimer, t - defeatFrame) << "frame " << t;
   }
   EXPECT_FALSE(std::filesystem::exists("save/level.dat"));
   UpdateStage();  // frame 121: the restart
-  EXPECT_EQ(GameState.scene, Title);
+  EXPECT_EQ(GameState.scene, Scene::Title);
   EXPECT_EQ(GameState.gameOverTimer, 0);
   EXPECT_EQ(GameState.stageTimer, 0);
   EXPECT_EQ(GameState.level, 4);
