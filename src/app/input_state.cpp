@@ -11,13 +11,24 @@ namespace {
 // Both ends of a sector count, so an angle on a boundary drives two directions.
 bool InSector(int bit, int angle) {
   switch (bit) {
-    case 0: return angle >= 22500 && angle <= 31500;
-    case 1: return angle >= 13500 && angle <= 22500;
-    case 2: return angle <= 4500 || angle >= 31500;
-    case 3: return angle >= 4500 && angle <= 13500;
+    case kit::kPadDown: return angle >= 22500 && angle <= 31500;
+    case kit::kPadLeft: return angle >= 13500 && angle <= 22500;
+    case kit::kPadRight: return angle <= 4500 || angle >= 31500;
+    case kit::kPadUp: return angle >= 4500 && angle <= 13500;
     default: return false;
   }
 }
+
+// The pad buttons the game reads: shot on X, power on Y, and the shot type
+// changed by the right shoulder or Start. Any of these, Back or a direction
+// hands the steering to the pad.
+constexpr int kPadShot = kit::kPadX;
+constexpr int kPadPower = kit::kPadY;
+constexpr int kPadChange = kit::kPadRightShoulder;
+constexpr int kPadChangeToo = kit::kPadStart;
+constexpr int kPadTakeOver[] = {kit::kPadUp,   kit::kPadDown, kit::kPadLeft,
+                                kit::kPadRight, kPadShot,      kPadPower,
+                                kPadChange,     kit::kPadBack, kPadChangeToo};
 
 }  // namespace
 
@@ -46,13 +57,13 @@ int UpdateInput() {
     for (int b = 0; b < 32; ++b) {
       if (mask & (1u << b)) {
         ++in.padCount[b];
-      } else if (b < 4 && padAngle != -1 && InSector(b, padAngle)) {
+      } else if (b <= kit::kPadUp && padAngle != -1 && InSector(b, padAngle)) {
         ++in.padCount[b];
       } else {
         in.padCount[b] = 0;
       }
     }
-    for (int b : {3, 0, 1, 2, 6, 7, 9, 10, 11})
+    for (int b : kPadTakeOver)
       if (in.padCount[b] != 0) in.useJoypad = 1;
   }
   return 0;
@@ -62,13 +73,13 @@ int ControlHeldFrames(Control control) {
   const InputStateData& in = InputState;
   if (in.useJoypad == 1) {
     switch (control) {
-      case Control::Left: return in.padCount[1];
-      case Control::Right: return in.padCount[2];
-      case Control::Up: return in.padCount[3];
-      case Control::Down: return in.padCount[0];
-      case Control::Shot: return in.padCount[6];
-      case Control::Power: return in.padCount[7];
-      case Control::Change: return std::max(in.padCount[9], in.padCount[11]);
+      case Control::Left: return in.padCount[kit::kPadLeft];
+      case Control::Right: return in.padCount[kit::kPadRight];
+      case Control::Up: return in.padCount[kit::kPadUp];
+      case Control::Down: return in.padCount[kit::kPadDown];
+      case Control::Shot: return in.padCount[kPadShot];
+      case Control::Power: return in.padCount[kPadPower];
+      case Control::Change: return std::max(in.padCount[kPadChange], in.padCount[kPadChangeToo]);
     }
     return 0;
   }
