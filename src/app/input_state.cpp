@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "kit/input.h"
 #include "kit/window.h"
@@ -50,7 +51,7 @@ int UpdateInput() {
       kit::JoypadStick(x, y);
       if (x * x + y * y > 10000) {
         padAngle = static_cast<int>(std::atan2(static_cast<double>(y), static_cast<double>(x)) *
-                                    (-180.0) / M_PI * 100.0);
+                                    (-180.0) / std::numbers::pi * 100.0);
         if (padAngle < 0) padAngle += 36000;
       }
     }

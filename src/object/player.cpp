@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "app/game_state.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr std::int32_t kShotRefire = 8;
 
 bool Held(Control control) { return HeldFrames(control) != 0; }
@@ -60,7 +60,7 @@ void FirePuff(const CObject& dragon, const Volley& volley, double spreadDegrees,
   const double u = kit::RandomUnit();
   const double r1 = kit::RandomRange(-1, 1);
   const double r2 = kit::RandomRange(0, 1);
-  const double a = r1 * spreadDegrees * r2 * kPi / 180.0;
+  const double a = r1 * spreadDegrees * r2 * std::numbers::pi / 180.0;
   const double speed = baseSpeed + 4 * u;
   Fire(dragon, volley, dragon.x + 18, dragon.y, std::cos(a) * speed + dragon.vx,
        std::sin(a) * speed + dragon.vy);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "app/game_state.h"
@@ -336,7 +337,7 @@ TEST_F(PlayerTest, BreathPuffsSpreadWithinTheirConeAndSlowDown) {
       dragon.Shoot();
       for (const auto& puff : TakeShots()) {
         const double speed = std::hypot(puff.vx, puff.vy);
-        const double angle = std::atan2(puff.vy, puff.vx) * 180.0 / 3.141592653589793;
+        const double angle = std::atan2(puff.vy, puff.vx) * 180.0 / std::numbers::pi;
         EXPECT_GE(speed, base - 1e-9);
         EXPECT_LE(speed, base + 4 + 1e-9);
         EXPECT_LE(std::abs(angle), spread + 1e-9);
