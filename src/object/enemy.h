@@ -10,6 +10,15 @@
 
 class CFaify;
 
+// What a shot of an enemy or the boss is like, apart from its velocity.
+struct EnemyShot {
+  std::int32_t power;
+  double knockback;
+  std::int32_t lifetime;
+  double size;
+  ProjectileMotion motion = ProjectileMotion::Straight;
+};
+
 class CEnemy : public CChar {
  public:
   CEnemy(double x, double y);
@@ -32,7 +41,5 @@ class CEnemy : public CChar {
   // Normalize(aim - position) x min(topSpeed, distance): zero when on the aim point.
   Vector2 DesiredVelocity(double aimX, double aimY, double topSpeed) const;
   // One red shot from this enemy's position, handed to the object list.
-  void Fire(double shotVx, double shotVy, std::int32_t power, double knockback,
-            std::int32_t lifetime, double size,
-            ProjectileMotion motion = ProjectileMotion::Straight);
+  void Fire(double shotVx, double shotVy, const EnemyShot& shot);
 };
