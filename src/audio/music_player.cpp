@@ -12,6 +12,7 @@
 #include "kit/sound.h"
 #include "kit/text_file.h"
 #include "kit/window.h"
+#include "res/asset_names.h"
 
 namespace MusicPlayer {
 namespace {
@@ -73,9 +74,9 @@ void SetErrorReport(std::function<void(const std::string&)> report) {
 }
 
 bool LoadBgmList() {
-  ReadList("./res/bgm/list.ini", "BGM", [](int id, const std::string& name) {
+  ReadList(asset::kBgmList, "BGM", [](int id, const std::string& name) {
     bgmIdByName.emplace(name, id);
-    const std::string path = "./res/bgm/" + name + ".mid";
+    const std::string path = asset::kBgmFolder + name + ".mid";
     if (MidiDevice::Instance().AddListFromFile(path, id) != 0) {
       kit::AddLogLine("▽OOPS▽ BGM: " + path + " は結局読み込めなかった！\n");
     } else {
@@ -87,9 +88,9 @@ bool LoadBgmList() {
 
 bool LoadMeList() {
   kit::SetSoundCreationMode(2);
-  ReadList("./res/me/list.ini", "ME", [](int id, const std::string& name) {
+  ReadList(asset::kMeList, "ME", [](int id, const std::string& name) {
     meIdByName.emplace(name, id);
-    const std::string path = "./res/me/" + name + ".ogg";
+    const std::string path = asset::kMeFolder + name + ".ogg";
     if (meSound[id] != -1) kit::DeleteSound(meSound[id]);  // a later line under the same id wins
     meSound[id] = kit::LoadSoundFile(path, 3);
     if (meSound[id] == -1) kit::AddLogLine("▽OOPS▽ ME: " + path + " を読み込めない！\n");

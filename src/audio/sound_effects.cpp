@@ -9,6 +9,7 @@
 #include "kit/log.h"
 #include "kit/numbers.h"
 #include "kit/sound.h"
+#include "res/asset_names.h"
 
 namespace SoundEffects {
 namespace {
@@ -64,7 +65,7 @@ int VolumeFor(double volume, double distance) {
 
 bool Load() {
   kit::FileList files;
-  const int count = files.Scan("./res/se", "*.wav");
+  const int count = files.Scan(asset::kSoundFolder, "*.wav");
   for (int i = 0; i < count; ++i) {
     const std::string path = files.Next();
     const std::string name = kit::BaseName(path);

@@ -4,6 +4,7 @@
 
 #include "kit/file_search.h"
 #include "kit/image.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -35,17 +36,17 @@ struct SheetCell {
 };
 
 constexpr SheetCell kCells[] = {
-    {"gauge", "gauge_out_end", 0, 0, 32, 32},
-    {"gauge", "gauge_out_mid", 32, 0, 32, 32},
-    {"gauge", "gauge_out_rot", 64, 0, 32, 32},
-    {"gauge", "gauge_val_end", 0, 32, 32, 32},
-    {"gauge", "gauge_val_mid", 32, 32, 32, 32},
-    {"dragon01", "dragon01_fly1", 0, 0, 64, 32},
-    {"dragon01", "dragon01_fly2", 64, 0, 64, 32},
-    {"dragon01", "dragon01_fly3", 128, 0, 64, 32},
-    {"bullet01", "bullet_lazer01", 0, 0, 32, 32},
-    {"bullet01", "bullet_normal01", 48, 0, 16, 16},
-    {"bullet01", "bullet_normal02", 32, 0, 16, 16},
+    {asset::kGaugeSheet, asset::kGaugeOutEnd, 0, 0, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeOutMid, 32, 0, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeOutRot, 64, 0, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeValEnd, 0, 32, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeValMid, 32, 32, 32, 32},
+    {asset::kDragonSheet, asset::kDragonFly1, 0, 0, 64, 32},
+    {asset::kDragonSheet, asset::kDragonFly2, 64, 0, 64, 32},
+    {asset::kDragonSheet, asset::kDragonFly3, 128, 0, 64, 32},
+    {asset::kBulletSheet, asset::kBeamBullet, 0, 0, 32, 32},
+    {asset::kBulletSheet, asset::kShotBullet, 48, 0, 16, 16},
+    {asset::kBulletSheet, asset::kBreathBullet, 32, 0, 16, 16},
 };
 
 }  // namespace
@@ -53,12 +54,12 @@ constexpr SheetCell kCells[] = {
 namespace GraphicsRegistry {
 
 bool LoadImages() {
-  LoadInto("./res/gui", ImageTable());
+  LoadInto(asset::kImageFolder, ImageTable());
   return true;
 }
 
 bool LoadBackgrounds() {
-  LoadInto("./res/bg", BackgroundTable());
+  LoadInto(asset::kBackgroundFolder, BackgroundTable());
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "kit/image.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -72,16 +73,16 @@ void DrawShotLabel(const StatusValues& status) {
 void DrawHealthGauge(const StatusValues& status, int x, int y) {
   const int w = std::min(status.maxHealth / 2, kMaxFrameWidth);
   kit::SetBlend(kit::kBlendAlpha, kFrameOpacity);
-  kit::DrawImage(x - kHalfCell, y, GraphicsRegistry::Image("gauge_out_rot"), true);
+  kit::DrawImage(x - kHalfCell, y, GraphicsRegistry::Image(asset::kGaugeOutRot), true);
   if (w > kHalfCell) {
     kit::DrawImageStretched(x - w, y, x - kHalfCell, y + kGaugeHeight,
-                            GraphicsRegistry::Image("gauge_out_mid"), true);
-    kit::DrawImage(x - w - kCell, y, GraphicsRegistry::Image("gauge_out_end"), true);
+                            GraphicsRegistry::Image(asset::kGaugeOutMid), true);
+    kit::DrawImage(x - w - kCell, y, GraphicsRegistry::Image(asset::kGaugeOutEnd), true);
   } else if (w + kHalfCell > 0) {
     // A frame too short for its middle: the outer part of the end cap only,
     // as the mana side does.
     kit::DrawImagePart(x - w - kCell, y, 0, 0, w + kHalfCell, kGaugeHeight,
-                       GraphicsRegistry::Image("gauge_out_end"), true, false);
+                       GraphicsRegistry::Image(asset::kGaugeOutEnd), true, false);
   }
 
   const int f = FillWidth(status.health, w, status.maxHealth);
@@ -89,11 +90,11 @@ void DrawHealthGauge(const StatusValues& status, int x, int y) {
   kit::SetBrightness(kHealthTint.red, kHealthTint.green, kHealthTint.blue);
   if (f > kHalfCell) {
     kit::DrawImageStretched(x - f, y, x - kHalfCell, y + kGaugeHeight,
-                            GraphicsRegistry::Image("gauge_val_mid"), true);
-    kit::DrawImage(x - f - kCell, y, GraphicsRegistry::Image("gauge_val_end"), true);
+                            GraphicsRegistry::Image(asset::kGaugeValMid), true);
+    kit::DrawImage(x - f - kCell, y, GraphicsRegistry::Image(asset::kGaugeValEnd), true);
   } else if (f >= 1) {
     kit::DrawImagePart(x - f - kHalfCell, y, kHalfCell, 0, f, kGaugeHeight,
-                       GraphicsRegistry::Image("gauge_val_end"), true, false);
+                       GraphicsRegistry::Image(asset::kGaugeValEnd), true, false);
   }
 
   kit::SetBlend(kit::kBlendAlpha, kTextOpacity);
@@ -108,14 +109,14 @@ void DrawManaGauge(const StatusValues& status, int x, int y) {
   const int w = std::min(status.maxMana / 2, kMaxFrameWidth);
   kit::SetBlend(kit::kBlendAlpha, kFrameOpacity);
   kit::SetBrightness(255, 255, 255);
-  kit::DrawImageMirrored(x - kHalfCell, y, GraphicsRegistry::Image("gauge_out_rot"), true);
+  kit::DrawImageMirrored(x - kHalfCell, y, GraphicsRegistry::Image(asset::kGaugeOutRot), true);
   if (w > kHalfCell) {
     kit::DrawImageStretched(x + kHalfCell, y, x + w, y + kGaugeHeight,
-                            GraphicsRegistry::Image("gauge_out_mid"), true);
-    kit::DrawImageMirrored(x + w, y, GraphicsRegistry::Image("gauge_out_end"), true);
+                            GraphicsRegistry::Image(asset::kGaugeOutMid), true);
+    kit::DrawImageMirrored(x + w, y, GraphicsRegistry::Image(asset::kGaugeOutEnd), true);
   } else {
     kit::DrawImagePart(x + kHalfCell, y, 0, 0, w + kHalfCell, kGaugeHeight,
-                       GraphicsRegistry::Image("gauge_out_end"), true, true);
+                       GraphicsRegistry::Image(asset::kGaugeOutEnd), true, true);
   }
 
   const int m = FillWidth(status.mana, w, status.maxMana);
@@ -123,11 +124,11 @@ void DrawManaGauge(const StatusValues& status, int x, int y) {
   kit::SetBrightness(kManaTint.red, kManaTint.green, kManaTint.blue);
   if (m > kHalfCell) {
     kit::DrawImageStretched(x + kHalfCell, y, x + m, y + kGaugeHeight,
-                            GraphicsRegistry::Image("gauge_val_mid"), true);
-    kit::DrawImageMirrored(x + m, y, GraphicsRegistry::Image("gauge_val_end"), true);
+                            GraphicsRegistry::Image(asset::kGaugeValMid), true);
+    kit::DrawImageMirrored(x + m, y, GraphicsRegistry::Image(asset::kGaugeValEnd), true);
   } else if (m >= 1) {
     kit::DrawImagePart(x + kHalfCell, y, kHalfCell, 0, m, kGaugeHeight,
-                       GraphicsRegistry::Image("gauge_val_end"), true, true);
+                       GraphicsRegistry::Image(asset::kGaugeValEnd), true, true);
   }
 
   kit::SetBlend(kit::kBlendAlpha, kTextOpacity);

@@ -17,6 +17,7 @@
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
+#include "res/asset_names.h"
 
 namespace {
 constexpr std::int32_t kHealthBase = 4000;
@@ -170,7 +171,7 @@ void CBoss::Attack() {
 
 void CBoss::Draw() {
   kit::DrawImageRotated(static_cast<float>(x - ViewOrigin.x), static_cast<float>(y - ViewOrigin.y),
-                        1.0, 0.0, GraphicsRegistry::Image("hituzi01"), true, false);
+                        1.0, 0.0, GraphicsRegistry::Image(asset::kBossImage), true, false);
 }
 
 void CBoss::OnBanish() {

@@ -12,6 +12,7 @@
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -55,14 +56,14 @@ std::int32_t CChar::Damage(double power, double knockX, double knockY) {
   ObjectList::AddEffect(std::make_shared<CPopDamage>(*this, dmg));
 
   if (side == Side::Player) {
-    SoundEffects::Play("damage_mid", x, y, 1.0, 1.0, 0.0);
+    SoundEffects::Play(asset::kPlayerHitSound, x, y, 1.0, 1.0, 0.0);
     mana = std::min(AddClamped(mana, dmg), maxMana);
   } else {
-    SoundEffects::Play("ballhit", x, y, 1.0, 1.0, 0.0);
+    SoundEffects::Play(asset::kHitSound, x, y, 1.0, 1.0, 0.0);
   }
 
   if (health <= 0) {
-    SoundEffects::Play("charbanish", x, y, 1.5, 1.0, 0.0);
+    SoundEffects::Play(asset::kBanishSound, x, y, 1.5, 1.0, 0.0);
     if (side != Side::Player) {
       const int extra = kit::RandomInt(4);
       for (int i = 0; i < 2 + extra; ++i) {

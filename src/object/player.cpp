@@ -17,6 +17,7 @@
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -35,11 +36,15 @@ struct Volley {
   ProjectileMotion motion;
 };
 
-constexpr Volley kShotVolley{9, 0.45, 80, 10.0, "bullet_normal01", ProjectileMotion::Straight};
-constexpr Volley kBreathVolley{7, 0.15, 40, 8.0, "bullet_normal02", ProjectileMotion::Slowing};
-constexpr Volley kPowerBreathVolley{5, 0.12, 40, 8.0, "bullet_normal02", ProjectileMotion::Slowing};
-constexpr Volley kBeamVolley{3, 0.01, 30, 18.0, "bullet_lazer01", ProjectileMotion::Beam};
-constexpr Volley kPowerBeamVolley{1, 0.01, 30, 18.0, "bullet_lazer01", ProjectileMotion::Beam};
+constexpr Volley kShotVolley{9, 0.45, 80, 10.0, asset::kShotBullet,
+                               ProjectileMotion::Straight};
+constexpr Volley kBreathVolley{7, 0.15, 40, 8.0, asset::kBreathBullet,
+                                ProjectileMotion::Slowing};
+constexpr Volley kPowerBreathVolley{5, 0.12, 40, 8.0, asset::kBreathBullet,
+                                     ProjectileMotion::Slowing};
+constexpr Volley kBeamVolley{3, 0.01, 30, 18.0, asset::kBeamBullet, ProjectileMotion::Beam};
+constexpr Volley kPowerBeamVolley{1, 0.01, 30, 18.0, asset::kBeamBullet,
+                                   ProjectileMotion::Beam};
 
 void Fire(const CObject& shooter, const Volley& volley, double x, double y, double vx, double vy) {
   auto shot = std::make_shared<CProjectile>(shooter, x, y);
@@ -178,8 +183,8 @@ void CFaify::Shoot() {
 }
 
 void CFaify::Draw() {
-  static const char* const kWingBeat[4] = {"dragon01_fly1", "dragon01_fly2", "dragon01_fly3",
-                                           "dragon01_fly2"};
+  static const char* const kWingBeat[4] = {asset::kDragonFly1, asset::kDragonFly2,
+                                           asset::kDragonFly3, asset::kDragonFly2};
   const int image = GraphicsRegistry::Image(kWingBeat[(age / 8) % 4]);
   kit::DrawImageRotatedAbout(static_cast<float>(x - ViewOrigin.x),
                              static_cast<float>(y - ViewOrigin.y), 32.0f, 16.0f, 1.0, 0.0, image,

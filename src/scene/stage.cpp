@@ -12,6 +12,7 @@
 #include "object/enemy.h"
 #include "object/object_list.h"
 #include "object/player.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -31,11 +32,11 @@ void SpawnEnemy() {
 
 void RunTimeline(int t) {
   if (t < kWaveBoundary) {
-    if (t == kStageMusicFrame) MusicPlayer::PlayByName("green01");
+    if (t == kStageMusicFrame) MusicPlayer::PlayByName(asset::kStageSong);
     if (t % kEarlyInterval == 1) SpawnEnemy();
   } else {
     if (t == kBossFrame) {
-      MusicPlayer::PlayByName("boss01");
+      MusicPlayer::PlayByName(asset::kBossSong);
       ObjectList::Add(std::make_shared<CBoss>(static_cast<double>(GameState.screenWidth),
                                               static_cast<double>(GameState.screenHeight / 2)));
     }
