@@ -261,9 +261,11 @@ int main(int argc, char** argv) {
   RandomInput randomInput(options.seed);
   SoakCounts counts;
   for (frame = 0; frame < options.frames; ++frame) {
-    const FrameInput input =
-        options.randomInput ? randomInput.Next(GameState.player ? GameState.player->y : 300.0)
-                            : script.At(static_cast<int>(frame));
+    // The dragon's height, also where it fell; mid-screen without any dragon.
+    double dragonX = 0.0, dragonY = 300.0;
+    GameState.player.Where(dragonX, dragonY);
+    const FrameInput input = options.randomInput ? randomInput.Next(dragonY)
+                                                 : script.At(static_cast<int>(frame));
     loop.draw = options.draw && frame % options.drawEvery == 0;
     kit::ClearInjectedKeys();
     for (int key : input.keys) kit::InjectKey(key, true);

@@ -6,8 +6,8 @@
 # with the simulator and the two entry points on top. A file may include
 # headers of its own layer and of the layers below it; gfx and audio do not
 # include each other. The shared headers below are header-only and readable
-# from every layer above the kit: the notice board GameState with what it
-# holds, and the names of the game's assets. They include nothing of the
+# from every layer above the kit: the notice board GameState with the object
+# handles it holds, and the names of the game's assets. They include nothing of the
 # layers themselves.
 #
 # Only the kit includes SDL's and FluidSynth's headers or the kit's internal
@@ -19,7 +19,7 @@
 set -u
 cd "$(dirname "$0")/.."
 
-shared="app/game_state.h res/asset_names.h"
+shared="app/game_state.h object/handle.h res/asset_names.h"
 
 failures=0
 fail() {

@@ -72,8 +72,7 @@ void InitGame() {
   GraphicsRegistry::LoadImages();
   GraphicsRegistry::LoadBackgrounds();
   GraphicsRegistry::CutSheets();
-  GameState.player = std::make_shared<CFaify>();
-  ObjectList::Add(GameState.player);
+  GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
 }
 
 bool MainLoopPass(const LoopOptions& options) {

@@ -2,7 +2,8 @@
 // The program-wide notice board through which the frame, the scenes and the
 // objects talk to each other.
 #include <cstdint>
-#include <memory>
+
+#include "object/handle.h"
 
 class CFaify;
 
@@ -22,9 +23,9 @@ struct GameStateData {
   int stageTimer = 0;
   int gameOverTimer = 0;
   int level = 0;
-  // Not the owner: the object list owns the dragon. Shared so that the dragon
-  // stays readable while anything still refers to it after its defeat.
-  std::shared_ptr<CFaify> player;
+  // Not the owner: the object list owns the dragon. Once it is destroyed the
+  // handle reads as gone and keeps what the dragon left.
+  Handle<CFaify> player;
   int frameSkip = 0;
   PointD PlayerStart{100.0, static_cast<double>(600 / 2)};
 };

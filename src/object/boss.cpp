@@ -124,7 +124,8 @@ void CBoss::Update() {
 
 void CBoss::ReleaseItems(int count, int healthFrom) {
   for (int c = count; c >= 1; --c) {
-    ObjectList::Add(std::make_shared<CItem>(c >= healthFrom ? ItemType::Health : ItemType::Mana, x, y));
+    const ItemType type = c >= healthFrom ? ItemType::Health : ItemType::Mana;
+    ObjectList::Add(std::make_unique<CItem>(type, x, y));
   }
 }
 

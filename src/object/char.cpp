@@ -53,7 +53,7 @@ std::int32_t CChar::Damage(double power, double knockX, double knockY) {
   health = AddClamped(health, -static_cast<std::int64_t>(dmg));
   vx += knockX;
   vy += knockY;
-  ObjectList::AddEffect(std::make_shared<CPopDamage>(*this, dmg));
+  ObjectList::AddEffect(std::make_unique<CPopDamage>(*this, dmg));
 
   if (side == Side::Player) {
     SoundEffects::Play(asset::kPlayerHitSound, x, y, 1.0, 1.0, 0.0);
@@ -68,7 +68,7 @@ std::int32_t CChar::Damage(double power, double knockX, double knockY) {
       const int extra = kit::RandomInt(4);
       for (int i = 0; i < 2 + extra; ++i) {
         const auto itemType = static_cast<ItemType>(kit::RandomInt(1));
-        ObjectList::Add(std::make_shared<CItem>(itemType, x, y));
+        ObjectList::Add(std::make_unique<CItem>(itemType, x, y));
       }
     }
     Banish();

@@ -56,8 +56,17 @@ CEnemy::CEnemy(double x, double y) : CChar(x, y), target(GameState.player) {
   pattern = 1 + kit::RandomInt(3);
 }
 
-double CEnemy::TargetX() const { return target ? target->x : x; }
-double CEnemy::TargetY() const { return target ? target->y : y; }
+double CEnemy::TargetX() const {
+  double aimX = x, aimY = y;
+  target.Where(aimX, aimY);
+  return aimX;
+}
+
+double CEnemy::TargetY() const {
+  double aimX = x, aimY = y;
+  target.Where(aimX, aimY);
+  return aimY;
+}
 
 Vector2 CEnemy::DesiredVelocity(double aimX, double aimY, double topSpeed) const {
   const double dx = aimX - x;
@@ -69,7 +78,7 @@ Vector2 CEnemy::DesiredVelocity(double aimX, double aimY, double topSpeed) const
 }
 
 void CEnemy::Fire(double shotVx, double shotVy, const EnemyShot& kind) {
-  auto shot = std::make_shared<CProjectile>(*this, x, y);
+  auto shot = std::make_unique<CProjectile>(*this, x, y);
   shot->power = kind.power;
   shot->knockback = kind.knockback;
   shot->lifetime = kind.lifetime;

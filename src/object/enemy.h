@@ -2,7 +2,6 @@
 // The ordinary opponent: enters from the right, steers and fires by one of
 // four patterns drawn at birth, and rams the player.
 #include <cstdint>
-#include <memory>
 
 #include "object/char.h"
 #include "object/helpers.h"
@@ -30,12 +29,12 @@ class CEnemy : public CChar {
   void Attack();
 
   std::int32_t pattern = 1;  // 1..4; the boss keeps its phase here
-  // Shared, so the dragon stays readable after its defeat while enemies still aim at it.
-  std::shared_ptr<CFaify> target;
+  // The dragon it aims at; once the dragon is gone, where it fell.
+  Handle<CFaify> target;
 
  protected:
-  // Where the target is; without one, the enemy's own position, so it neither
-  // steers toward nor aims at anything.
+  // Where the target is, or where it fell; without one, the enemy's own
+  // position, so it neither steers toward nor aims at anything.
   double TargetX() const;
   double TargetY() const;
   // Normalize(aim - position) x min(topSpeed, distance): zero when on the aim point.

@@ -35,9 +35,11 @@ CItem::CItem(ItemType itemType, double x, double y)
 }
 
 void CItem::Update() {
-  // Without a dragon to home in on, the item just coasts to a stop where it is.
-  const double aimX = target ? target->x : x;
-  const double aimY = target ? target->y : y;
+  // Home in on the dragon, or where it fell; without one, the item just
+  // coasts to a stop where it is.
+  double aimX = x;
+  double aimY = y;
+  target.Where(aimX, aimY);
   const double dx = aimX - x;
   const double dy = aimY - y;
   const double distance = std::sqrt(dx * dx + dy * dy);

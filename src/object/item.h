@@ -2,7 +2,6 @@
 // Pick-up items: a small translucent square that bursts out of a destroyed
 // opponent, homes in on the player and restores a little health or mana.
 #include <cstdint>
-#include <memory>
 
 #include "object/object.h"
 
@@ -17,6 +16,6 @@ class CItem : public CObject {
   void OnCollide(CObject& other) override;
 
   ItemType itemType = ItemType::Health;
-  // Shared, so the dragon stays readable after its defeat while items still fly toward it.
-  std::shared_ptr<CFaify> target;
+  // The dragon it flies to; once the dragon is gone, where it fell.
+  Handle<CFaify> target;
 };

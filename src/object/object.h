@@ -2,6 +2,8 @@
 // The base of every game object, with its seven virtual operations in slot order.
 #include <cstdint>
 
+#include "object/handle.h"
+
 enum class ObjectKind : std::int32_t { Plain = 0, Character = 1, Projectile = 2, Item = 3 };
 enum class Side : std::int32_t { Neutral = 0, Player = 1, Enemy = 2 };
 enum class ItemType : std::int32_t { Health = 0, Mana = 1 };
@@ -10,7 +12,7 @@ class CObject {
  public:
   CObject() = default;
   CObject(double x, double y) : x(x), y(y) {}
-  virtual ~CObject() = default;                       // slot 0
+  virtual ~CObject() { traces::NoteGone(spawn, x, y); }  // slot 0
   virtual void Update() {}                            // slot 1
   virtual void Draw() {}                              // slot 2
   virtual void OnBanish() {}                          // slot 3
@@ -34,4 +36,6 @@ class CObject {
   std::int32_t age = 0;
   double width = 32.0, height = 32.0;
   std::int8_t banish = 0;
+  // Tells this object from every other, also one made later at its address.
+  SpawnNumber spawn;
 };

@@ -47,7 +47,7 @@ constexpr Volley kPowerBeamVolley{1, 0.01, 30, 18.0, asset::kBeamBullet,
                                    ProjectileMotion::Beam};
 
 void Fire(const CObject& shooter, const Volley& volley, double x, double y, double vx, double vy) {
-  auto shot = std::make_shared<CProjectile>(shooter, x, y);
+  auto shot = std::make_unique<CProjectile>(shooter, x, y);
   shot->vx = vx;
   shot->vy = vy;
   shot->power = volley.power;

@@ -24,8 +24,7 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
   y = hit.y;
   kind = hit.kind;
   side = hit.side;
-  // A defeated character takes no further hits, and its memory may soon hold a
-  // new one: its number stops taking merges, so a stranger's hit never joins it.
+  // A defeated character takes no further hits: its number stops taking merges.
   const bool defeated = hit.health <= 0;
   for (auto it = registry.begin(); it != registry.end(); ++it) {
     CPopDamage* e = *it;

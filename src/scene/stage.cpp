@@ -27,7 +27,7 @@ std::function<void()> saveRequest;
 
 void SpawnEnemy() {
   const double y = 100 + kit::RandomInt(GameState.screenHeight - 201);
-  ObjectList::Add(std::make_shared<CEnemy>(static_cast<double>(GameState.screenWidth), y));
+  ObjectList::Add(std::make_unique<CEnemy>(static_cast<double>(GameState.screenWidth), y));
 }
 
 void RunTimeline(int t) {
@@ -37,7 +37,7 @@ void RunTimeline(int t) {
   } else {
     if (t == kBossFrame) {
       MusicPlayer::PlayByName(asset::kBossSong);
-      ObjectList::Add(std::make_shared<CBoss>(static_cast<double>(GameState.screenWidth),
+      ObjectList::Add(std::make_unique<CBoss>(static_cast<double>(GameState.screenWidth),
                                               static_cast<double>(GameState.screenHeight / 2)));
     }
     if (t % kLateInterval == 1) SpawnEnemy();
@@ -51,13 +51,13 @@ void RestartRun() {
   GameState.stageTimer = -1;
   MusicPlayer::Stop();
   if (saveRequest) saveRequest();
-  GameState.player = std::make_shared<CFaify>();
-  ObjectList::Add(GameState.player);
+  GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
 }
 
 void RunDefeatCountdown() {
   if (GameState.gameOverTimer == 0) {
-    if (GameState.player && GameState.player->banish != 0) GameState.gameOverTimer = 1;
+    const CFaify* player = GameState.player.Get();
+    if (player && player->banish != 0) GameState.gameOverTimer = 1;
     return;
   }
   if (++GameState.gameOverTimer >= kGameOverPause) RestartRun();

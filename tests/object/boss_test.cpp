@@ -23,15 +23,6 @@
 
 namespace {
 
-template <class T>
-std::vector<std::shared_ptr<T>> PendingOf() {
-  std::vector<std::shared_ptr<T>> found;
-  for (const ObjectRef& object : ObjectList::PendingObjects()) {
-    if (auto typed = std::dynamic_pointer_cast<T>(object)) found.push_back(typed);
-  }
-  return found;
-}
-
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 class BossTest : public ObjectWorldTest {
@@ -72,7 +63,7 @@ TEST_F(BossTest, StartsInPhaseOneWithLevelScaledHealth) {
     EXPECT_EQ(boss.width, 64.0);
     EXPECT_EQ(boss.height, 64.0);
     EXPECT_EQ(boss.side, Side::Enemy);
-    EXPECT_EQ(boss.target, player);
+    EXPECT_EQ(boss.target.Get(), player);
   }
 }
 
@@ -251,7 +242,7 @@ TEST_F(BossTest, PhaseThreeFiresAimedFansOfFiveSixFramesApart) {
 }
 
 TEST_F(BossTest, DefeatRaisesTheLevelAndRestartsTheTimeline) {
-  auto boss = std::make_shared<CBoss>(680.0, 300.0);
+  auto boss = std::make_unique<CBoss>(680.0, 300.0);
   boss->health = 1;
   boss->Damage(50.0, 0.0, 0.0);
   EXPECT_NE(boss->banish, 0);
@@ -264,7 +255,7 @@ TEST_F(BossTest, DefeatRaisesTheLevelAndRestartsTheTimeline) {
 
 TEST_F(BossTest, DefeatAtTheLargestLevelKeepsItInsteadOfWrapping) {
   GameState.level = 2147483647;
-  auto boss = std::make_shared<CBoss>(680.0, 300.0);
+  auto boss = std::make_unique<CBoss>(680.0, 300.0);
   EXPECT_GT(boss->health, 0);
   boss->Damage(50.0, 0.0, 0.0);
   EXPECT_NE(boss->banish, 0);
@@ -276,7 +267,7 @@ TEST_F(BossTest, DefeatAtTheLargestLevelKeepsItInsteadOfWrapping) {
 }
 
 TEST_F(BossTest, ClearingTheListAtARestartLeavesTheLevelAlone) {
-  ObjectList::Add(std::make_shared<CBoss>(680.0, 300.0));
+  ObjectList::Add(std::make_unique<CBoss>(680.0, 300.0));
   ObjectList::UpdateAll();
   ObjectList::Clear();
   EXPECT_EQ(GameState.level, 0);
@@ -284,7 +275,7 @@ TEST_F(BossTest, ClearingTheListAtARestartLeavesTheLevelAlone) {
 }
 
 TEST_F(BossTest, RammingThePlayerHurtsBoth) {
-  auto boss = std::make_shared<CBoss>(680.0, 300.0);
+  auto boss = std::make_unique<CBoss>(680.0, 300.0);
   boss->vx = -3.0;
   player->x = 680.0;
   player->health = 100;

@@ -188,7 +188,7 @@ TEST_F(CharTest, DefeatedOpponentDropsTwoToSixItemsAndIsBanished) {
     ASSERT_GE(items.size(), 2u);
     ASSERT_LE(items.size(), 6u);
     ++seen[items.size()];
-    for (const ObjectRef& item : items) {
+    for (const ObjectPtr& item : items) {
       EXPECT_EQ(item->kind, ObjectKind::Item);
       EXPECT_EQ(item->x, 50.0);
       EXPECT_EQ(item->y, 60.0);

@@ -18,15 +18,6 @@
 
 namespace {
 
-template <class T>
-std::vector<std::shared_ptr<T>> PendingOf() {
-  std::vector<std::shared_ptr<T>> found;
-  for (const ObjectRef& object : ObjectList::PendingObjects()) {
-    if (auto typed = std::dynamic_pointer_cast<T>(object)) found.push_back(typed);
-  }
-  return found;
-}
-
 // Records every hit instead of applying it, in the order the hits come.
 struct HitLog {
   struct Hit {
@@ -91,7 +82,7 @@ TEST_F(EnemyTest, StartsAtRestAsAnEnemyCharacterAimingAtTheCurrentPlayer) {
   EXPECT_EQ(enemy.side, Side::Enemy);
   EXPECT_EQ(enemy.width, 32.0);
   EXPECT_EQ(enemy.height, 32.0);
-  EXPECT_EQ(enemy.target, player);
+  EXPECT_EQ(enemy.target.Get(), player);
 }
 
 TEST_F(EnemyTest, DrawsEveryPatternFromOneToFour) {
@@ -325,9 +316,10 @@ TEST_F(EnemyTest, RammingIgnoresProjectilesItemsAndItsOwnSide) {
 }
 
 TEST_F(EnemyTest, RammingThePlayerThroughTheCollisionPassHurtsBoth) {
-  auto enemy = std::make_shared<CEnemy>(200.0, 300.0);
-  ObjectList::Add(player);
-  ObjectList::Add(enemy);
+  auto owned = std::make_unique<CEnemy>(200.0, 300.0);
+  CEnemy* enemy = owned.get();
+  AddPlayerToList();
+  ObjectList::Add(std::move(owned));
   ObjectList::UpdateAll();
   player->x = enemy->x;
   player->y = enemy->y;
@@ -339,22 +331,22 @@ TEST_F(EnemyTest, RammingThePlayerThroughTheCollisionPassHurtsBoth) {
 }
 
 TEST_F(EnemyTest, KeepsAimingAtTheDefeatedPlayerAfterItIsGone) {
-  auto enemy = std::make_shared<CEnemy>(400.0, 300.0);
+  auto enemy = std::make_unique<CEnemy>(400.0, 300.0);
   enemy->pattern = 1;
-  std::weak_ptr<CFaify> watch = player;
-  player.reset();
-  GameState.player.reset();
-  ASSERT_FALSE(watch.expired());  // the enemy's own reference keeps it readable
+  const std::uint64_t dragon = player->spawn;
+  GameState.player = {};
+  DestroyPlayer();
+  ASSERT_EQ(enemy->target.Get(), nullptr);  // gone, but where it fell stays readable
   Step(*enemy);
   EXPECT_NEAR(enemy->vx, -0.6 * 4 / 30, 1e-12);
   EXPECT_NEAR(enemy->vy, 0.8 * 4 / 30, 1e-12);
   enemy.reset();
-  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(traces::Find(dragon), nullptr) << "nobody refers to the dragon any more";
 }
 
 TEST_F(EnemyTest, WithoutAPlayerItNeitherHomesNorAims) {
-  GameState.player.reset();
-  player.reset();
+  GameState.player = {};
+  DestroyPlayer();
   CEnemy enemy(400.0, 300.0);
   enemy.pattern = 3;
   enemy.age = 30;

@@ -16,37 +16,27 @@
 #include "object/player.h"
 #include "object/projectile.h"
 #include "support/kit_fixture.h"
+#include "support/object_world.h"
 
 namespace {
 
-class ItemTest : public KitTest {
+class ItemTest : public ObjectWorldTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    ObjectWorldTest::SetUp();
     GameState.level = 0;
-    player = std::make_shared<CFaify>();
-    player->x = 400.0;
-    player->y = 300.0;
+    PlacePlayer(400.0, 300.0);
     player->health = 50;
     player->mana = 50;
-    GameState.player = player;
-  }
-  void TearDown() override {
-    ObjectList::UpdateAll();
-    ObjectList::Clear();
-    GameState.player.reset();
-    KitTest::TearDown();
   }
   // Admits what is queued, then puts everything back where the test wants it.
-  static void Admit(const std::vector<std::pair<ObjectRef, std::pair<double, double>>>& placed) {
-    for (const auto& [object, at] : placed) ObjectList::Add(object);
+  static void Admit(const std::vector<std::pair<CObject*, std::pair<double, double>>>& placed) {
     ObjectList::UpdateAll();
     for (const auto& [object, at] : placed) {
       object->x = at.first;
       object->y = at.second;
     }
   }
-  std::shared_ptr<CFaify> player;
 };
 
 TEST_F(ItemTest, BurstsOutWithTwoDrawsForAngleAndSpeed) {
@@ -66,7 +56,7 @@ TEST_F(ItemTest, BurstsOutWithTwoDrawsForAngleAndSpeed) {
   EXPECT_EQ(item.side, Side::Neutral);
   EXPECT_EQ(item.width, 8.0);
   EXPECT_EQ(item.height, 8.0);
-  EXPECT_EQ(item.target, player);
+  EXPECT_EQ(item.target.Get(), player);
 }
 
 TEST_F(ItemTest, BurstSpeedStaysBetweenTenAndSixteen) {
@@ -126,9 +116,11 @@ TEST_F(ItemTest, PickedUpByTheDragonWithinSixPixelsOfItsCentre) {
   } cases[] = {{0.0, true}, {5.9, true}, {6.0, false}, {10.0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
-    ObjectList::Clear();
+    DropAllObjects();
+    PlacePlayer(400.0, 300.0);
     player->health = 50;
-    auto item = std::make_shared<CItem>(ItemType::Health, 0.0, 0.0);
+    AddPlayerToList();
+    auto* item = ObjectList::Add(std::make_unique<CItem>(ItemType::Health, 0.0, 0.0));
     Admit({{player, {400.0, 300.0}}, {item, {400.0, 300.0 + c.distance}}});
     ObjectList::CollideAll();
     EXPECT_EQ(item->banish != 0, c.picked);
@@ -158,8 +150,9 @@ TEST_F(ItemTest, EachTypeRestoresItsOwnGaugeAndIsUsedUpEvenWhenFull) {
 }
 
 TEST_F(ItemTest, TwoItemsTouchingTheDragonInOnePassAreBothCollected) {
-  auto first = std::make_shared<CItem>(ItemType::Health, 0.0, 0.0);
-  auto second = std::make_shared<CItem>(ItemType::Health, 0.0, 0.0);
+  auto* first = ObjectList::Add(std::make_unique<CItem>(ItemType::Health, 0.0, 0.0));
+  AddPlayerToList();
+  auto* second = ObjectList::Add(std::make_unique<CItem>(ItemType::Health, 0.0, 0.0));
   Admit({{first, {401.0, 300.0}}, {player, {400.0, 300.0}}, {second, {399.0, 301.0}}});
   ObjectList::CollideAll();
   EXPECT_NE(first->banish, 0);
@@ -184,18 +177,17 @@ TEST_F(ItemTest, NothingButThePlayerPicksItUp) {
 TEST_F(ItemTest, KeepsHomingOnTheDefeatedPlayerAfterItIsGone) {
   CItem item(ItemType::Health, 0.0, 300.0);
   item.vx = item.vy = 0.0;
-  std::weak_ptr<CFaify> watch = player;
-  player.reset();
-  GameState.player.reset();
-  ASSERT_FALSE(watch.expired());
+  GameState.player = {};
+  DestroyPlayer();
+  ASSERT_EQ(item.target.Get(), nullptr);  // gone, but where it fell stays readable
   item.Update();
   EXPECT_DOUBLE_EQ(item.vx, 1.0);
   EXPECT_DOUBLE_EQ(item.vy, 0.0);
 }
 
 TEST_F(ItemTest, WithoutAPlayerItCoastsToAStop) {
-  GameState.player.reset();
-  player.reset();
+  GameState.player = {};
+  DestroyPlayer();
   CItem item(ItemType::Health, 100.0, 100.0);
   for (int i = 0; i < 1000; ++i) item.Update();
   EXPECT_NEAR(std::hypot(item.vx, item.vy), 0.0, 1e-6);

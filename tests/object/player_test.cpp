@@ -62,7 +62,7 @@ class PlayerTest : public ::testing::Test {
   // Copies of the projectiles fired since the last call, as they were fired.
   static std::vector<CProjectile> TakeShots() {
     std::vector<CProjectile> shots;
-    for (const ObjectRef& object : ObjectList::PendingObjects())
+    for (const ObjectPtr& object : ObjectList::PendingObjects())
       shots.push_back(dynamic_cast<const CProjectile&>(*object));
     ObjectList::UpdateAll();
     ObjectList::Clear();

@@ -86,8 +86,7 @@ TEST_F(ProjectileTest, TakesTheShootersSideAndItsColour) {
 
 TEST_F(ProjectileTest, LifetimeSixtyIsDrawnSixtyOneTimesAndBanishedOnItsSixtySecondUpdate) {
   const CTarget player(ObjectKind::Character, Side::Player);
-  auto shot = std::make_shared<CCountedProjectile>(player, 400.0, 300.0);
-  ObjectList::Add(shot);
+  auto* shot = ObjectList::Add(std::make_unique<CCountedProjectile>(player, 400.0, 300.0));
   for (int frame = 1; frame <= 70; ++frame) {
     ObjectList::UpdateAll();
     if (frame == 61) {
@@ -209,14 +208,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProjectileTest, FirstOfTwoShotsDefeatsTheFoeAndTheSecondFliesOn) {
   const CTarget player(ObjectKind::Character, Side::Player);
-  auto foe = std::make_shared<CFoe>(400.0, 300.0);
+  auto* foe = ObjectList::Add(std::make_unique<CFoe>(400.0, 300.0));
   foe->health = 1;
-  auto first = std::make_shared<CProjectile>(player, 400.0, 300.0);
-  auto second = std::make_shared<CProjectile>(player, 400.0, 300.0);
+  auto* first = ObjectList::Add(std::make_unique<CProjectile>(player, 400.0, 300.0));
+  auto* second = ObjectList::Add(std::make_unique<CProjectile>(player, 400.0, 300.0));
   second->vx = 5.0;
-  ObjectList::Add(foe);
-  ObjectList::Add(first);
-  ObjectList::Add(second);
   ObjectList::UpdateAll();
   ObjectList::CollideAll();
   EXPECT_NE(foe->banish, 0);
@@ -231,12 +227,10 @@ TEST_F(ProjectileTest, FirstOfTwoShotsDefeatsTheFoeAndTheSecondFliesOn) {
 
 TEST_F(ProjectileTest, ShotTouchingTwoFoesHitsOnlyTheFirstPairsFoe) {
   const CTarget player(ObjectKind::Character, Side::Player);
-  auto near = std::make_shared<CFoe>(400.0, 300.0);
-  auto far = std::make_shared<CFoe>(402.0, 300.0);
-  auto shot = std::make_shared<CProjectile>(player, 401.0, 300.0);
-  ObjectList::Add(far);   // earlier in the list, so its pair with the shot comes first
-  ObjectList::Add(near);
-  ObjectList::Add(shot);
+  // The far foe is earlier in the list, so its pair with the shot comes first.
+  auto* far = ObjectList::Add(std::make_unique<CFoe>(402.0, 300.0));
+  auto* near = ObjectList::Add(std::make_unique<CFoe>(400.0, 300.0));
+  auto* shot = ObjectList::Add(std::make_unique<CProjectile>(player, 401.0, 300.0));
   ObjectList::UpdateAll();
   ObjectList::CollideAll();
   EXPECT_LT(far->health, 100);
@@ -250,13 +244,11 @@ TEST_F(ProjectileTest, EnemyShotHurtsThePlayerWithKnockBackAndDisappears) {
    public:
     CHero() { side = Side::Player; }
   };
-  auto hero = std::make_shared<CHero>();
+  auto* hero = ObjectList::Add(std::make_unique<CHero>());
   hero->x = hero->y = 100.0;
-  auto shot = std::make_shared<CProjectile>(enemy, 100.0, 100.0);
+  auto* shot = ObjectList::Add(std::make_unique<CProjectile>(enemy, 100.0, 100.0));
   shot->vx = -10.0;
   shot->power = 20;
-  ObjectList::Add(hero);
-  ObjectList::Add(shot);
   ObjectList::UpdateAll();
   hero->x = shot->x;
   ObjectList::CollideAll();

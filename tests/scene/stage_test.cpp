@@ -49,8 +49,7 @@ class StageTest : public ::testing::Test {
     kit::SetErrorBoxSinkForTesting(nullptr);
   }
   void NewPlayer() {
-    GameState.player = std::make_shared<CFaify>();
-    ObjectList::Add(GameState.player);
+    GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
   }
   void MakePlayerInvulnerable() {
     GameState.player->health = GameState.player->maxHealth = 1000000000;
@@ -104,12 +103,12 @@ TEST_F(StageTest, TimelineSendsEnemiesTheBossAndTheMusicOnSchedule) {
 TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
   GameState.level = 4;
   const int defeatFrame = 31;  // so the restart frame, 121, is also a spawn frame
-  std::shared_ptr<CFaify> defeated;
   for (int t = 0; t <= defeatFrame; ++t) {
     MakePlayerInvulnerable();
     UpdateStage();
   }
-  defeated = GameState.player;
+  const Handle<CFaify> defeated = GameState.player;
+  const double fellX = defeated->x;
   defeated->Banish();  // as if killed in this frame's collision pass
   for (int t = defeatFrame + 1; t < defeatFrame + 90; ++t) {
     UpdateStage();
@@ -123,8 +122,10 @@ TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
   EXPECT_EQ(GameState.stageTimer, 0);
   EXPECT_EQ(GameState.level, 4);
   EXPECT_NE(GameState.player, defeated);
-  // The defeated dragon is still readable for whoever kept it.
-  EXPECT_NE(defeated->banish, 0);
+  // The defeated dragon is gone, and where it fell is still readable for whoever kept it.
+  EXPECT_EQ(defeated.Get(), nullptr);
+  ASSERT_NE(defeated.Last(), nullptr);
+  EXPECT_EQ(defeated.Last()->x, fellX);
   std::ifstream save("save/level.dat");
   std::string line;
   std::getline(save, line);
@@ -133,7 +134,7 @@ TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
   const auto& objects = ObjectList::Objects();
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_NE(dynamic_cast<const CEnemy*>(objects[0].get()), nullptr);
-  EXPECT_EQ(objects[1], GameState.player) << "the new dragon was queued after the enemy";
+  EXPECT_EQ(objects[1].get(), GameState.player.Get()) << "the new dragon was queued after the enemy";
   EXPECT_TRUE(ObjectList::Effects().empty());
   EXPECT_TRUE(CPopDamage::registry.empty());
 }

@@ -16,8 +16,7 @@ class TitleTest : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     GameState = GameStateData{};
-    GameState.player = std::make_shared<CFaify>();
-    ObjectList::Add(GameState.player);
+    GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
   }
   void TearDown() override {
     kit::ClearInjectedKeys();
