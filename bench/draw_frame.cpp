@@ -18,7 +18,6 @@
 #include "kit/image.h"
 #include "kit/text.h"
 #include "kit/window.h"
-#include "object/player.h"
 
 namespace {
 
@@ -53,7 +52,7 @@ void TitleFrame(benchmark::State& state) {
 
 void StageFrame(benchmark::State& state) {
   kit::SetTextCacheEnabled(state.range(0) != 0);
-  CPlayer player;
+  StatusValues player;
   player.health = 87;
   player.maxHealth = 121;
   player.mana = 64;
@@ -78,7 +77,7 @@ void StageFrame(benchmark::State& state) {
 
 // The pieces of the stage frame, to see where its time goes.
 void Piece(benchmark::State& state) {
-  CPlayer player;
+  StatusValues player;
   player.health = 87;
   player.maxHealth = 121;
   player.mana = 64;

@@ -29,10 +29,12 @@ constexpr int kMeasuredFrames = 45;  // the showers' flight, until most are pick
 // Both showers as the boss releases them: 31 + 41 Health items first, then Mana.
 void ReleaseShowers(const CBoss& boss) {
   for (int c = 60; c >= 1; --c) {
-    ObjectList::Add(std::make_shared<CItem>(c >= 30 ? Health : Mana, boss.x, boss.y));
+    ObjectList::Add(std::make_unique<CItem>(c >= 30 ? ItemType::Health : ItemType::Mana, boss.x,
+                                            boss.y));
   }
   for (int c = 80; c >= 1; --c) {
-    ObjectList::Add(std::make_shared<CItem>(c >= 40 ? Health : Mana, boss.x, boss.y));
+    ObjectList::Add(std::make_unique<CItem>(c >= 40 ? ItemType::Health : ItemType::Mana, boss.x,
+                                            boss.y));
   }
 }
 
@@ -51,23 +53,22 @@ void BM_HeavyMoment(benchmark::State& state) {
     DropAllObjects();
     kit::SeedRandom(20240611u);
     GameState = GameStateData{};
-    GameState.scene = Stage;
+    GameState.scene = Scene::Stage;
     InputState = InputStateData{};
+    SetControlReader(ControlHeldFrames);
     InputState.keyCount[kit::kKeyZ] = 1;  // fire
     InputState.keyCount[kit::kKeyX] = 1;  // power
 
-    auto player = std::make_shared<CFaify>();
+    CFaify* player = ObjectList::Add(std::make_unique<CFaify>());
     player->x = 200.0;
     player->y = 300.0;
-    player->shotType = Beam;
-    GameState.player = player;
-    ObjectList::Add(player);
+    player->shotType = ShotType::Beam;
+    GameState.player = Handle<CFaify>(player);
 
-    auto boss = std::make_shared<CBoss>(680.0, 300.0);
+    CBoss* boss = ObjectList::Add(std::make_unique<CBoss>(680.0, 300.0));
     boss->pattern = phase;
     const std::int32_t bandHealth = phase == 1 ? 4000 : 3000;  // stays in its phase
     boss->age = phase == 1 ? 70 - kWarmUpFrames / 2 : 60;
-    ObjectList::Add(boss);
 
     const int totalFrames = kWarmUpFrames + kMeasuredFrames;
     double episode = 0.0;
@@ -93,10 +94,10 @@ void BM_HeavyMoment(benchmark::State& state) {
       episode += u + c;
       const auto& objects = ObjectList::Objects();
       std::size_t items = 0, shots = 0;
-      for (const ObjectRef& object : objects) {
+      for (const ObjectPtr& object : objects) {
         if (object->banish != 0) continue;
-        if (object->kind == Item) ++items;
-        if (object->kind == Projectile) ++shots;
+        if (object->kind == ObjectKind::Item) ++items;
+        if (object->kind == ObjectKind::Projectile) ++shots;
       }
       objectSum += static_cast<double>(objects.size());
       itemSum += static_cast<double>(items);
@@ -108,7 +109,7 @@ void BM_HeavyMoment(benchmark::State& state) {
     state.SetIterationTime(episode);
   }
   DropAllObjects();
-  GameState.player.reset();
+  GameState.player = {};
 
   const double n = static_cast<double>(std::max(frames, 1L));
   state.counters["update_us_per_frame"] = updateSeconds / n * 1e6;

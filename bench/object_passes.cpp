@@ -24,28 +24,23 @@ double Anywhere(int extent) { return kit::RandomInt(extent * 16) / 16.0; }
 void Populate(int n) {
   kit::SeedRandom(20240611u);
   GameState = GameStateData{};
-  GameState.scene = Stage;
+  GameState.scene = Scene::Stage;
   InputState = InputStateData{};
-  auto player = std::make_shared<CFaify>();
-  GameState.player = player;
-  ObjectList::Add(player);
+  CFaify* player = ObjectList::Add(std::make_unique<CFaify>());
+  GameState.player = Handle<CFaify>(player);
   const CEnemy shooter(0.0, 0.0);
   for (int i = 1; i < n; ++i) {
     const double x = Anywhere(800);
     const double y = Anywhere(600);
     const int slot = i % 20;
     if (slot < 2) {
-      ObjectList::Add(std::make_shared<CEnemy>(x, y));
+      ObjectList::Add(std::make_unique<CEnemy>(x, y));
     } else if (slot < 13) {
-      auto shot = std::make_shared<CProjectile>(*player, x, y);
-      shot->vx = 10.0;
-      ObjectList::Add(shot);
+      ObjectList::Add(std::make_unique<CProjectile>(*player, x, y))->vx = 10.0;
     } else if (slot < 17) {
-      auto shot = std::make_shared<CProjectile>(shooter, x, y);
-      shot->vx = -4.0;
-      ObjectList::Add(shot);
+      ObjectList::Add(std::make_unique<CProjectile>(shooter, x, y))->vx = -4.0;
     } else {
-      ObjectList::Add(std::make_shared<CItem>(i % 2, x, y));
+      ObjectList::Add(std::make_unique<CItem>(static_cast<ItemType>(i % 2), x, y));
     }
   }
   ObjectList::UpdateAll();  // admit them; every one has had its first update

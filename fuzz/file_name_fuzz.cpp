@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "gfx/graphics_registry.h"
+#include "kit/file_search.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string delimiters(reinterpret_cast<const char*>(data + 1), count);
   const std::string text(reinterpret_cast<const char*>(data + 1 + count), size - 1 - count);
 
-  const auto pieces = SplitString(text, delimiters);
+  const auto pieces = kit::SplitString(text, delimiters);
   std::size_t total = 0;
   for (const auto& piece : pieces) {
     total += piece.size();
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (text.find_first_of(delimiters) == std::string::npos && (pieces.size() != 1 || pieces[0] != text))
     std::abort();
 
-  const std::string name = BaseName(text);
+  const std::string name = kit::BaseName(text);
   if (name.size() > text.size() || name.find('/') != std::string::npos ||
       name.find('.') != std::string::npos) {
     std::abort();

@@ -183,13 +183,13 @@ struct SoakCounts {
   long kills = 0;
   int lastLevel = GameState.level;
   int lastTimer = GameState.stageTimer;
-  bool wasStage = GameState.scene == Stage;
+  bool wasStage = GameState.scene == Scene::Stage;
   bool wasDying = false;
   void Observe() {
     const bool dying = GameState.gameOverTimer > 0;
     if (dying && !wasDying) ++deaths;
     wasDying = dying;
-    const bool stage = GameState.scene == Stage;
+    const bool stage = GameState.scene == Scene::Stage;
     const bool timelineRestarted = stage && wasStage && GameState.stageTimer == 1 && lastTimer > 1;
     const long levelRise = GameState.level > lastLevel ? GameState.level - lastLevel : 0;
     kills += std::max(levelRise, timelineRestarted ? 1L : 0L);
@@ -198,7 +198,7 @@ struct SoakCounts {
   // After any change the simulator itself makes to the timer.
   void Settle() {
     lastTimer = GameState.stageTimer;
-    wasStage = GameState.scene == Stage;
+    wasStage = GameState.scene == Scene::Stage;
   }
 };
 
@@ -261,9 +261,11 @@ int main(int argc, char** argv) {
   RandomInput randomInput(options.seed);
   SoakCounts counts;
   for (frame = 0; frame < options.frames; ++frame) {
-    const FrameInput input =
-        options.randomInput ? randomInput.Next(GameState.player ? GameState.player->y : 300.0)
-                            : script.At(static_cast<int>(frame));
+    // The dragon's height, also where it fell; mid-screen without any dragon.
+    double dragonX = 0.0, dragonY = 300.0;
+    GameState.player.Where(dragonX, dragonY);
+    const FrameInput input = options.randomInput ? randomInput.Next(dragonY)
+                                                 : script.At(static_cast<int>(frame));
     loop.draw = options.draw && frame % options.drawEvery == 0;
     kit::ClearInjectedKeys();
     for (int key : input.keys) kit::InjectKey(key, true);
@@ -272,7 +274,7 @@ int main(int argc, char** argv) {
     run = frame + 1;
     counts.Observe();
     // The timeline has just begun (its frame 0 ran): jump ahead as asked.
-    if (options.stageFrom > 0 && GameState.scene == Stage && GameState.stageTimer == 1)
+    if (options.stageFrom > 0 && GameState.scene == Scene::Stage && GameState.stageTimer == 1)
       GameState.stageTimer = static_cast<int>(options.stageFrom);
     counts.Settle();
     // Pacing is measured from the end of the first pass, which anchors the schedule.

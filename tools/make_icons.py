@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the desktop icons: the game's window icon (an orb crossed by a quill,
-drawn in src/kit/window.cpp at 32 x 32) at the sizes desktops ask for.
+drawn in src/gfx/icon.cpp at 32 x 32) at the sizes desktops ask for.
 
 The shapes are the window icon's own, measured on its 32-pixel grid; each icon
 pixel averages 4 x 4 samples, so larger sizes come out smooth rather than blocky.
@@ -24,7 +24,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 def icon_colour(x, y):
     """The window icon's colour at a point of its 32-pixel grid (pixel centres
-    at whole numbers), as window.cpp's MakeIcon computes it."""
+    at whole numbers), as icon.cpp's DrawIcon computes it."""
     dx, dy = x - 15.5, y - 15.5
     r = math.sqrt(dx * dx + dy * dy)
     c = (0, 0, 0, 0)

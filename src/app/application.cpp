@@ -14,6 +14,7 @@
 #include "audio/sound_effects.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
+#include "gfx/icon.h"
 #include "kit/image.h"
 #include "kit/input.h"
 #include "kit/log.h"
@@ -34,6 +35,8 @@ int StartKitAndDevices() {
   settings.resizable = true;
   settings.runWhileInactive = true;
   settings.waitForVsync = false;
+  settings.iconSide = kIconSide;
+  settings.icon = DrawIcon();
   // Off, as the game has always had it; QUILLORB_LOG=1 shows it on standard error.
   kit::SetLogFileEnabled(kit::LogRequestedByEnvironment());
   if (kit::Start(settings) == -1) {
@@ -50,7 +53,14 @@ int StartKitAndDevices() {
   return 0;
 }
 
+void ConnectLayers() {
+  SetControlReader(ControlHeldFrames);
+  MusicPlayer::SetErrorReport(ReportError);
+  SetSaveRequest(SaveLevel);
+}
+
 void InitGame() {
+  ConnectLayers();
   LoadLevel();
   const bool bgm = MusicPlayer::LoadBgmList();
   const bool me = MusicPlayer::LoadMeList();
@@ -62,8 +72,7 @@ void InitGame() {
   GraphicsRegistry::LoadImages();
   GraphicsRegistry::LoadBackgrounds();
   GraphicsRegistry::CutSheets();
-  GameState.player = std::make_shared<CFaify>();
-  ObjectList::Add(GameState.player);
+  GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
 }
 
 bool MainLoopPass(const LoopOptions& options) {
@@ -76,7 +85,7 @@ bool MainLoopPass(const LoopOptions& options) {
     if (GameState.frameSkip < 1) DrawPausedPicture();
     MusicPlayer::Update();
   } else {
-    if (GameState.scene == Stage) {
+    if (GameState.scene == Scene::Stage) {
       UpdateStage();
     } else {
       UpdateTitle();

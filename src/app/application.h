@@ -8,6 +8,9 @@ int RunGame();
 
 // The pieces of RunGame, for the simulator and the tests.
 int StartKitAndDevices();  // 0, or -1 after the failure's message box
+// Hands the lower layers what they ask of app: the dragon's controls, the
+// music's error report and the stage's save. InitGame starts with it.
+void ConnectLayers();
 void InitGame();
 // The simulator runs the same pass without pacing, and may skip all drawing.
 struct LoopOptions {

@@ -3,9 +3,10 @@
 #include "kit/log.h"
 #include "kit/message_box.h"
 #include "kit/sound.h"
+#include "res/asset_names.h"
 
 void ReportError(const std::string& message) {
   kit::AddLogLine("★実行エラー★ " + message + "\n");
-  kit::PlaySoundFileToEnd("./res/sound/error.wav");
+  kit::PlaySoundFileToEnd(asset::kErrorSound);
   kit::ShowErrorBox("Error!!", "★実行エラー★\n " + message);
 }

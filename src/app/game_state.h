@@ -1,11 +1,13 @@
 #pragma once
 // The program-wide notice board through which the frame, the scenes and the
 // objects talk to each other.
-#include <memory>
+#include <cstdint>
+
+#include "object/handle.h"
 
 class CFaify;
 
-enum SceneId : int { Title = 0, Stage = 1 };
+enum class Scene : std::int32_t { Title = 0, Stage = 1 };
 
 struct PointD {
   double x = 0.0;
@@ -17,13 +19,13 @@ struct GameStateData {
   int screenWidth = 800;
   int screenHeight = 600;
   int frameCount = 0;
-  int scene = Title;
+  Scene scene = Scene::Title;
   int stageTimer = 0;
   int gameOverTimer = 0;
   int level = 0;
-  // Not the owner: the object list owns the dragon. Shared so that the dragon
-  // stays readable while anything still refers to it after its defeat.
-  std::shared_ptr<CFaify> player;
+  // Not the owner: the object list owns the dragon. Once it is destroyed the
+  // handle reads as gone and keeps what the dragon left.
+  Handle<CFaify> player;
   int frameSkip = 0;
   PointD PlayerStart{100.0, static_cast<double>(600 / 2)};
 };
@@ -32,3 +34,11 @@ inline GameStateData GameState;
 
 // Every field back to its initial value, as at start-up.
 inline void ResetGameState() { GameState = GameStateData{}; }
+
+// Where the view onto the world starts (always 0, 0): drawing subtracts it,
+// and the sound effects listen from the centre of the view it gives.
+struct ViewOriginData {
+  double x = 0.0;
+  double y = 0.0;
+};
+inline ViewOriginData ViewOrigin;

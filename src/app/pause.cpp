@@ -31,7 +31,7 @@ bool UpdatePause(bool drawingAllowed) {
     kit::ResumeSoundChannels();
     return false;
   }
-  if (step == PauseStep::Running && GameState.scene == Stage) {
+  if (step == PauseStep::Running && GameState.scene == Scene::Stage) {
     step = PauseStep::Asked;
     if (drawingAllowed) GameState.frameSkip = 0;
   }
@@ -41,7 +41,7 @@ bool UpdatePause(bool drawingAllowed) {
 void EnterPauseIfAsked() {
   if (step != PauseStep::Asked) return;
   // The stage may have just ended the run; the title is not paused.
-  if (GameState.scene != Stage) {
+  if (GameState.scene != Scene::Stage) {
     step = PauseStep::Running;
     return;
   }

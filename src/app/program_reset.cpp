@@ -11,8 +11,10 @@
 #include "gfx/graphics_registry.h"
 #include "gfx/status_display.h"
 #include "kit/reset.h"
+#include "object/controls.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"
+#include "scene/stage.h"
 
 void ResetProgramState() {
   // The objects go first: their destructors may still reach the registries.
@@ -28,5 +30,9 @@ void ResetProgramState() {
   GraphicsRegistry::Reset();
   ResetDrawing();
   ResetStatusDisplay();
+  // What app hands the lower layers at start-up: nothing until ConnectLayers.
+  SetControlReader(nullptr);
+  MusicPlayer::SetErrorReport(nullptr);
+  SetSaveRequest(nullptr);
   kit::ResetKit();
 }

@@ -4,14 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 
-#include "app/error_report.h"
 #include "audio/midi_device.h"
 #include "audio/music_list.h"
 #include "kit/log.h"
 #include "kit/sound.h"
 #include "kit/text_file.h"
 #include "kit/window.h"
+#include "res/asset_names.h"
 
 namespace MusicPlayer {
 namespace {
@@ -35,7 +36,13 @@ int currentBgm = kNoSong;
 float musicVolume = 0.9f;
 float focusFade = 0.0f;
 
+std::function<void(const std::string&)> errorReport;
+
 bool ValidId(std::int64_t id) { return id >= 0 && id < kIdCount; }
+
+void Report(const std::string& message) {
+  if (errorReport) errorReport(message);
+}
 
 // Reads a list file line by line and hands every usable entry to register.
 // Lines the player cannot use are logged under the tag ("BGM", "ME") and skipped.
@@ -62,10 +69,14 @@ void ReadList(const std::string& path, const std::string& tag, Register register
 
 }  // namespace
 
+void SetErrorReport(std::function<void(const std::string&)> report) {
+  errorReport = std::move(report);
+}
+
 bool LoadBgmList() {
-  ReadList("./res/bgm/list.ini", "BGM", [](int id, const std::string& name) {
+  ReadList(asset::kBgmList, "BGM", [](int id, const std::string& name) {
     bgmIdByName.emplace(name, id);
-    const std::string path = "./res/bgm/" + name + ".mid";
+    const std::string path = asset::kBgmFolder + name + ".mid";
     if (MidiDevice::Instance().AddListFromFile(path, id) != 0) {
       kit::AddLogLine("▽OOPS▽ BGM: " + path + " は結局読み込めなかった！\n");
     } else {
@@ -77,9 +88,9 @@ bool LoadBgmList() {
 
 bool LoadMeList() {
   kit::SetSoundCreationMode(2);
-  ReadList("./res/me/list.ini", "ME", [](int id, const std::string& name) {
+  ReadList(asset::kMeList, "ME", [](int id, const std::string& name) {
     meIdByName.emplace(name, id);
-    const std::string path = "./res/me/" + name + ".ogg";
+    const std::string path = asset::kMeFolder + name + ".ogg";
     if (meSound[id] != -1) kit::DeleteSound(meSound[id]);  // a later line under the same id wins
     meSound[id] = kit::LoadSoundFile(path, 3);
     if (meSound[id] == -1) kit::AddLogLine("▽OOPS▽ ME: " + path + " を読み込めない！\n");
@@ -90,7 +101,7 @@ bool LoadMeList() {
 
 bool PlayById(int id) {
   if (!ValidId(id) || bgmRegistered[id] == kNotRegistered) {
-    ReportError("BGM ID: 「" + std::to_string(id) + "」 はリスト上に存在しない！");
+    Report("BGM ID: 「" + std::to_string(id) + "」 はリスト上に存在しない！");
     return false;
   }
   if (id == currentBgm) return true;  // the song goes on, not restarted
@@ -106,7 +117,7 @@ bool PlayByName(const std::string& name) {
   }
   auto it = bgmIdByName.find(name);
   if (it != bgmIdByName.end()) return PlayById(it->second);
-  ReportError("BGM Name: 「" + name + "」 はリスト上に存在しない!!");
+  Report("BGM Name: 「" + name + "」 はリスト上に存在しない!!");
   return false;
 }
 

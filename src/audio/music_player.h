@@ -1,9 +1,13 @@
 #pragma once
 // MIDI background music by name or id, and the music effects.
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace MusicPlayer {
+// Songs asked for by a name or id that is not listed are reported here; app
+// hands over the game's error report. Without one they go unreported.
+void SetErrorReport(std::function<void(const std::string&)> report);
 bool LoadBgmList();
 bool LoadMeList();
 bool PlayById(int id);

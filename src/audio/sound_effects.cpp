@@ -4,12 +4,12 @@
 #include <map>
 
 #include "app/game_state.h"
-#include "gfx/draw.h"
-#include "gfx/graphics_registry.h"
 #include "kit/clock.h"
+#include "kit/file_search.h"
 #include "kit/log.h"
+#include "kit/numbers.h"
 #include "kit/sound.h"
-#include "object/helpers.h"
+#include "res/asset_names.h"
 
 namespace SoundEffects {
 namespace {
@@ -64,11 +64,11 @@ int VolumeFor(double volume, double distance) {
 }
 
 bool Load() {
-  FileList files;
-  const int count = files.Scan("./res/se", "*.wav");
+  kit::FileList files;
+  const int count = files.Scan(asset::kSoundFolder, "*.wav");
   for (int i = 0; i < count; ++i) {
     const std::string path = files.Next();
-    const std::string name = BaseName(path);
+    const std::string name = kit::BaseName(path);
     const int handle = kit::LoadSoundFile(path, kPlayBuffers);
     // The first file of a name wins, even one that failed to load.
     if (!table.emplace(name, handle).second && handle != -1) kit::DeleteSound(handle);
@@ -84,8 +84,8 @@ void Play(const std::string& name, double x, double y, double volume, double pit
   if (pitchSpread > 0) {
     // The spread only colours the sound, so it draws from the presentation
     // stream and leaves the game's own sequence as it was.
-    const double u = -pitchSpread + kit::PresentationRandomInt(kRandomSteps) /
-                                        static_cast<double>(kRandomSteps) * (2 * pitchSpread);
+    const double u = -pitchSpread + kit::PresentationRandomInt(kit::kRandomSteps) /
+                                        static_cast<double>(kit::kRandomSteps) * (2 * pitchSpread);
     pitch = pitch * (1 + u);
   }
   SoundRequest request;

@@ -8,6 +8,7 @@
 #include "gfx/graphics_registry.h"
 #include "kit/image.h"
 #include "kit/window.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ std::vector<BackgroundRow> BackgroundRows() {
   const double gy = 100 - ViewOrigin.y;
   const int H = GameState.screenHeight;
 
-  const int cloud = GraphicsRegistry::Background("cloud01");
+  const int cloud = GraphicsRegistry::Background(asset::kCloudLayer);
   int cw = kMissingImageSide, ch = kMissingImageSide;
   kit::GetImageSize(cloud, cw, ch);
-  const int surface = GraphicsRegistry::Background("surface01");
+  const int surface = GraphicsRegistry::Background(asset::kGroundLayer);
   int sw = kMissingImageSide, sh = kMissingImageSide;
   kit::GetImageSize(surface, sw, sh);
 

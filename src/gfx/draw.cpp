@@ -8,9 +8,9 @@
 #include "kit/log.h"
 #include "kit/text.h"
 #include "kit/window.h"
+#include "res/asset_names.h"
 
 namespace {
-constexpr const char* kFontPath = "./res/font/sorafude-P.ttf";
 constexpr int kFontSizes[] = {16, 32, 48, 8};
 }  // namespace
 
@@ -88,14 +88,14 @@ void ResetDrawing() {
 bool LoadFonts() {
   // Opening the file is what makes its face usable here; a file that will
   // not open as a font leaves the table empty and the game without text.
-  const int first = kit::CreateFontFromFile(kFontPath, kFontSizes[0]);
+  const int first = kit::CreateFontFromFile(asset::kFontFile, kFontSizes[0]);
   if (first <= 0) {
     kit::AddLogLine("フォント読み込み失敗");
     return false;
   }
   FontTable::Font(0) = first;
   for (int index = 1; index < 4; ++index) {
-    FontTable::Font(index) = kit::CreateFontFromFile(kFontPath, kFontSizes[index]);
+    FontTable::Font(index) = kit::CreateFontFromFile(asset::kFontFile, kFontSizes[index]);
   }
   return true;
 }

@@ -1,13 +1,9 @@
 #pragma once
-// What all drawing code shares: the view origin, world-space shapes, text
-// helpers, the font table and the two off-screen layers.
+// What all drawing code shares: world-space shapes (placed by the view origin
+// of the game state), text helpers, the font table and the two off-screen layers.
 #include <string>
 
-struct ViewOriginData {
-  double x = 0.0;
-  double y = 0.0;
-};
-inline ViewOriginData ViewOrigin;
+#include "app/game_state.h"  // ViewOrigin
 
 inline int UpperLayer = 0;
 inline int LowerLayer = 0;

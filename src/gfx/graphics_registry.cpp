@@ -1,56 +1,12 @@
 #include "gfx/graphics_registry.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
-#include <algorithm>
-#include <cctype>
 #include <map>
 
+#include "kit/file_search.h"
 #include "kit/image.h"
+#include "res/asset_names.h"
 
 namespace {
-
-// Longest search string (directory, "/" and pattern) the search accepts.
-constexpr std::size_t kMaxSearchLength = 258;
-
-std::string Folded(const std::string& text) {
-  std::string folded = text;
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
-}
-
-// The pattern is applied to every entry, directories included, ignoring case
-// as the game's original file system did. Entries come in name order, so which
-// of two equal asset names wins is the same on every machine.
-void SearchDirectory(const std::string& directory, const std::string& pattern,
-                     std::vector<std::string>& found) {
-  if (directory.size() > kMaxSearchLength - std::min(pattern.size(), kMaxSearchLength)) return;
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) names.push_back(name);
-  }
-  closedir(dir);
-  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-    const std::string fa = Folded(a), fb = Folded(b);
-    return fa != fb ? fa < fb : a < b;
-  });
-  for (const std::string& name : names) {
-    const std::string path = directory + "/" + name;
-    struct stat info {};
-    // A link that leads nowhere is listed like a file; loading it then fails quietly.
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      SearchDirectory(path, pattern, found);
-    } else {
-      found.push_back(path);
-    }
-  }
-}
 
 std::map<std::string, int>& ImageTable() {
   static std::map<std::string, int> table;
@@ -63,11 +19,11 @@ std::map<std::string, int>& BackgroundTable() {
 }
 
 void LoadInto(const std::string& directory, std::map<std::string, int>& table) {
-  FileList list;
+  kit::FileList list;
   const int count = list.Scan(directory, "*.png");
   for (int i = 0; i < count; ++i) {
     const std::string path = list.Next();
-    const std::string name = BaseName(path);
+    const std::string name = kit::BaseName(path);
     const int handle = kit::LoadImageFile(path);
     if (handle != -1) table[name] = handle;
   }
@@ -80,82 +36,30 @@ struct SheetCell {
 };
 
 constexpr SheetCell kCells[] = {
-    {"gauge", "gauge_out_end", 0, 0, 32, 32},
-    {"gauge", "gauge_out_mid", 32, 0, 32, 32},
-    {"gauge", "gauge_out_rot", 64, 0, 32, 32},
-    {"gauge", "gauge_val_end", 0, 32, 32, 32},
-    {"gauge", "gauge_val_mid", 32, 32, 32, 32},
-    {"dragon01", "dragon01_fly1", 0, 0, 64, 32},
-    {"dragon01", "dragon01_fly2", 64, 0, 64, 32},
-    {"dragon01", "dragon01_fly3", 128, 0, 64, 32},
-    {"bullet01", "bullet_lazer01", 0, 0, 32, 32},
-    {"bullet01", "bullet_normal01", 48, 0, 16, 16},
-    {"bullet01", "bullet_normal02", 32, 0, 16, 16},
+    {asset::kGaugeSheet, asset::kGaugeOutEnd, 0, 0, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeOutMid, 32, 0, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeOutRot, 64, 0, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeValEnd, 0, 32, 32, 32},
+    {asset::kGaugeSheet, asset::kGaugeValMid, 32, 32, 32, 32},
+    {asset::kDragonSheet, asset::kDragonFly1, 0, 0, 64, 32},
+    {asset::kDragonSheet, asset::kDragonFly2, 64, 0, 64, 32},
+    {asset::kDragonSheet, asset::kDragonFly3, 128, 0, 64, 32},
+    {asset::kBulletSheet, asset::kBeamBullet, 0, 0, 32, 32},
+    {asset::kBulletSheet, asset::kShotBullet, 48, 0, 16, 16},
+    {asset::kBulletSheet, asset::kBreathBullet, 32, 0, 16, 16},
 };
 
 }  // namespace
 
-int FileList::Scan(const std::string& path, const std::string& pattern) {
-  entries.clear();
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      SearchDirectory(path, pattern, entries);
-    } else {
-      entries.push_back(path);
-    }
-  }
-  cursor = 0;
-  remaining = static_cast<int>(entries.size());
-  atEnd = remaining == 0;
-  return remaining;
-}
-
-std::string FileList::Next() {
-  if (remaining == static_cast<int>(entries.size())) {
-    cursor = 0;
-    atEnd = false;
-  }
-  if (remaining > 0 && cursor < entries.size()) {
-    --remaining;
-    return entries[cursor++];
-  }
-  atEnd = true;
-  return {};
-}
-
-std::vector<std::string> SplitString(const std::string& text, const std::string& delimiters) {
-  std::string rest = text;
-  if (rest.find_first_of(delimiters) == std::string::npos) return {rest};
-  std::vector<std::string> pieces;
-  while (true) {
-    const std::size_t at = rest.find_first_of(delimiters);
-    if (rest.find_first_not_of(delimiters) == std::string::npos) break;
-    pieces.push_back(rest.substr(0, at));
-    rest.erase(0, std::min(at + delimiters.size(), rest.size()));
-    if (rest.find_first_of(delimiters) != std::string::npos) continue;
-    if (!rest.empty()) pieces.push_back(rest);
-    break;
-  }
-  return pieces;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::vector<std::string> parts = SplitString(path, "/");
-  if (parts.empty()) return {};
-  const std::vector<std::string> pieces = SplitString(parts.back(), ".");
-  return pieces.empty() ? std::string() : pieces.front();
-}
-
 namespace GraphicsRegistry {
 
 bool LoadImages() {
-  LoadInto("./res/gui", ImageTable());
+  LoadInto(asset::kImageFolder, ImageTable());
   return true;
 }
 
 bool LoadBackgrounds() {
-  LoadInto("./res/bg", BackgroundTable());
+  LoadInto(asset::kBackgroundFolder, BackgroundTable());
   return true;
 }
 

@@ -1,7 +1,16 @@
 #pragma once
 // Health and mana gauges and the fading shot-type label.
+#include <cstdint>
 
-class CPlayer;
+// What the display shows of the dragon: its points, and its shot type
+// (0 "ショット", 1 "ブレス", 2 "ビーム"; any other shows no label).
+struct StatusValues {
+  std::int32_t health = 0;
+  std::int32_t maxHealth = 0;
+  std::int32_t mana = 0;
+  std::int32_t maxMana = 0;
+  std::int32_t shotType = 0;
+};
 
 inline int ShotLabelTimer = 0;
 inline int LastShownShotType = -1;
@@ -10,4 +19,4 @@ inline void ResetStatusDisplay() {
   LastShownShotType = -1;
 }
 
-void DrawStatusDisplay(const CPlayer& player, int x, int y);
+void DrawStatusDisplay(const StatusValues& status, int x, int y);

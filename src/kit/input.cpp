@@ -38,7 +38,7 @@ std::vector<Pad> pads;
 std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScancodeTable() {
   std::array<std::uint8_t, SDL_NUM_SCANCODES> t{};
   auto set = [&t](SDL_Scancode s, int code) { t[s] = static_cast<std::uint8_t>(code); };
-  set(SDL_SCANCODE_ESCAPE, 1);
+  set(SDL_SCANCODE_ESCAPE, kKeyEscape);
   const SDL_Scancode digits[] = {SDL_SCANCODE_1, SDL_SCANCODE_2, SDL_SCANCODE_3, SDL_SCANCODE_4,
                                  SDL_SCANCODE_5, SDL_SCANCODE_6, SDL_SCANCODE_7, SDL_SCANCODE_8,
                                  SDL_SCANCODE_9, SDL_SCANCODE_0};
@@ -50,7 +50,7 @@ std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScancodeTable() {
                                SDL_SCANCODE_O, SDL_SCANCODE_P};
   for (int i = 0; i < 10; ++i) set(row1[i], 16 + i);
   set(SDL_SCANCODE_LEFTBRACKET, 26); set(SDL_SCANCODE_RIGHTBRACKET, 27);
-  set(SDL_SCANCODE_RETURN, 28); set(SDL_SCANCODE_LCTRL, 29);
+  set(SDL_SCANCODE_RETURN, kKeyReturn); set(SDL_SCANCODE_LCTRL, 29);
   const SDL_Scancode row2[] = {SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D, SDL_SCANCODE_F,
                                SDL_SCANCODE_G, SDL_SCANCODE_H, SDL_SCANCODE_J, SDL_SCANCODE_K,
                                SDL_SCANCODE_L};
@@ -62,7 +62,7 @@ std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScancodeTable() {
   for (int i = 0; i < 7; ++i) set(row3[i], 44 + i);
   set(SDL_SCANCODE_COMMA, 51); set(SDL_SCANCODE_PERIOD, 52); set(SDL_SCANCODE_SLASH, 53);
   set(SDL_SCANCODE_RSHIFT, 54); set(SDL_SCANCODE_KP_MULTIPLY, 55); set(SDL_SCANCODE_LALT, 56);
-  set(SDL_SCANCODE_SPACE, 57); set(SDL_SCANCODE_CAPSLOCK, 58);
+  set(SDL_SCANCODE_SPACE, kKeySpace); set(SDL_SCANCODE_CAPSLOCK, kKeyCapsLock);
   const SDL_Scancode fkeys[] = {SDL_SCANCODE_F1, SDL_SCANCODE_F2, SDL_SCANCODE_F3, SDL_SCANCODE_F4,
                                 SDL_SCANCODE_F5, SDL_SCANCODE_F6, SDL_SCANCODE_F7, SDL_SCANCODE_F8,
                                 SDL_SCANCODE_F9, SDL_SCANCODE_F10};
@@ -75,23 +75,23 @@ std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScancodeTable() {
   set(SDL_SCANCODE_KP_1, 79); set(SDL_SCANCODE_KP_2, 80); set(SDL_SCANCODE_KP_3, 81);
   set(SDL_SCANCODE_KP_0, 82); set(SDL_SCANCODE_KP_PERIOD, 83);
   set(SDL_SCANCODE_NONUSBACKSLASH, 86);
-  set(SDL_SCANCODE_F11, 87); set(SDL_SCANCODE_F12, 88);
+  set(SDL_SCANCODE_F11, kKeyF11); set(SDL_SCANCODE_F12, 88);
   set(SDL_SCANCODE_F13, 100); set(SDL_SCANCODE_F14, 101); set(SDL_SCANCODE_F15, 102);
-  set(SDL_SCANCODE_LANG3, 112);  // Kana
+  set(SDL_SCANCODE_LANG3, kKeyKana);
   set(SDL_SCANCODE_INTERNATIONAL1, 115);
   set(SDL_SCANCODE_INTERNATIONAL4, 121);  // Convert
   set(SDL_SCANCODE_INTERNATIONAL5, 123);  // No convert
   set(SDL_SCANCODE_INTERNATIONAL3, 125);  // Yen
   set(SDL_SCANCODE_KP_EQUALS, 141);
-  set(SDL_SCANCODE_LANG5, 148);  // Kanji (zenkaku/hankaku)
+  set(SDL_SCANCODE_LANG5, kKeyKanji);  // zenkaku/hankaku
   set(SDL_SCANCODE_GRAVE, 41);
   set(SDL_SCANCODE_KP_ENTER, 156); set(SDL_SCANCODE_RCTRL, 157);
   set(SDL_SCANCODE_MUTE, 160); set(SDL_SCANCODE_VOLUMEDOWN, 174); set(SDL_SCANCODE_VOLUMEUP, 176);
   set(SDL_SCANCODE_KP_COMMA, 179); set(SDL_SCANCODE_KP_DIVIDE, 181);
   set(SDL_SCANCODE_PRINTSCREEN, 183); set(SDL_SCANCODE_RALT, 184);
-  set(SDL_SCANCODE_PAUSE, 197); set(SDL_SCANCODE_HOME, 199); set(SDL_SCANCODE_UP, 200);
-  set(SDL_SCANCODE_PAGEUP, 201); set(SDL_SCANCODE_LEFT, 203); set(SDL_SCANCODE_RIGHT, 205);
-  set(SDL_SCANCODE_END, 207); set(SDL_SCANCODE_DOWN, 208); set(SDL_SCANCODE_PAGEDOWN, 209);
+  set(SDL_SCANCODE_PAUSE, kKeyPause); set(SDL_SCANCODE_HOME, 199); set(SDL_SCANCODE_UP, kKeyUp);
+  set(SDL_SCANCODE_PAGEUP, 201); set(SDL_SCANCODE_LEFT, kKeyLeft); set(SDL_SCANCODE_RIGHT, kKeyRight);
+  set(SDL_SCANCODE_END, 207); set(SDL_SCANCODE_DOWN, kKeyDown); set(SDL_SCANCODE_PAGEDOWN, 209);
   set(SDL_SCANCODE_INSERT, 210); set(SDL_SCANCODE_DELETE, 211);
   set(SDL_SCANCODE_LGUI, 219); set(SDL_SCANCODE_RGUI, 220); set(SDL_SCANCODE_APPLICATION, 221);
   set(SDL_SCANCODE_POWER, 222); set(SDL_SCANCODE_SLEEP, 223);
@@ -136,10 +136,10 @@ std::uint32_t PadMask(const Pad& pad) {
   int ax = 0, ay = 0;
   if (pad.controller) {
     SDL_GameController* c = pad.controller;
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) setBit(0);
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) setBit(1);
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) setBit(2);
-    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) setBit(3);
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) setBit(kPadDown);
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) setBit(kPadLeft);
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) setBit(kPadRight);
+    if (SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_UP)) setBit(kPadUp);
     // Numbered so that shot, power and change land on X, Y and the right shoulder or start.
     const SDL_GameControllerButton order[] = {
         SDL_CONTROLLER_BUTTON_A,          SDL_CONTROLLER_BUTTON_B,
@@ -149,30 +149,30 @@ std::uint32_t PadMask(const Pad& pad) {
         SDL_CONTROLLER_BUTTON_LEFTSTICK,  SDL_CONTROLLER_BUTTON_RIGHTSTICK,
         SDL_CONTROLLER_BUTTON_GUIDE};
     for (int i = 0; i < static_cast<int>(std::size(order)); ++i)
-      if (SDL_GameControllerGetButton(c, order[i])) setBit(4 + i);
+      if (SDL_GameControllerGetButton(c, order[i])) setBit(kPadA + i);
     ax = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX);
     ay = SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTY);
   } else {
     SDL_Joystick* j = pad.joystick;
     if (SDL_JoystickNumHats(j) > 0) {
       const Uint8 hat = SDL_JoystickGetHat(j, 0);
-      if (hat & SDL_HAT_DOWN) setBit(0);
-      if (hat & SDL_HAT_LEFT) setBit(1);
-      if (hat & SDL_HAT_RIGHT) setBit(2);
-      if (hat & SDL_HAT_UP) setBit(3);
+      if (hat & SDL_HAT_DOWN) setBit(kPadDown);
+      if (hat & SDL_HAT_LEFT) setBit(kPadLeft);
+      if (hat & SDL_HAT_RIGHT) setBit(kPadRight);
+      if (hat & SDL_HAT_UP) setBit(kPadUp);
     }
-    const int buttons = std::min(SDL_JoystickNumButtons(j), 28);
+    const int buttons = std::min(SDL_JoystickNumButtons(j), 32 - kPadA);
     for (int i = 0; i < buttons; ++i)
-      if (SDL_JoystickGetButton(j, i)) setBit(4 + i);
+      if (SDL_JoystickGetButton(j, i)) setBit(kPadA + i);
     if (SDL_JoystickNumAxes(j) >= 2) {
       ax = SDL_JoystickGetAxis(j, 0);
       ay = SDL_JoystickGetAxis(j, 1);
     }
   }
-  if (ay > kHalfAxis) setBit(0);
-  if (ax < -kHalfAxis) setBit(1);
-  if (ax > kHalfAxis) setBit(2);
-  if (ay < -kHalfAxis) setBit(3);
+  if (ay > kHalfAxis) setBit(kPadDown);
+  if (ax < -kHalfAxis) setBit(kPadLeft);
+  if (ax > kHalfAxis) setBit(kPadRight);
+  if (ay < -kHalfAxis) setBit(kPadUp);
   return mask;
 }
 

@@ -14,6 +14,7 @@ enum KeyCode : int {
   kKeyX = 45,
   kKeyC = 46,
   kKeyLeftAlt = 56,
+  kKeySpace = 57,
   kKeyCapsLock = 58,
   kKeyF11 = 87,
   kKeyKana = 112,
@@ -38,8 +39,29 @@ void FailKeyboardReadsForTesting(bool fail);
 // Scan code of a key as the keyboard reports it (SDL scancode); 0 when unmapped.
 int KeyCodeFromScancode(int scancode);
 
+// Bits of joypad 1's input mask: the four directions, then one bit per
+// button, button n at bit n + 3. On a pad SDL knows the layout of, the
+// buttons come in this order.
+enum PadBit : int {
+  kPadDown = 0,
+  kPadLeft = 1,
+  kPadRight = 2,
+  kPadUp = 3,
+  kPadA = 4,
+  kPadB = 5,
+  kPadX = 6,
+  kPadY = 7,
+  kPadLeftShoulder = 8,
+  kPadRightShoulder = 9,
+  kPadBack = 10,
+  kPadStart = 11,
+  kPadLeftStick = 12,
+  kPadRightStick = 13,
+  kPadGuide = 14,
+};
+
 int JoypadCount();
-// Joypad 1: bits 0..3 down, left, right, up; bit b >= 4 is button number b - 3.
+// Joypad 1's inputs as PadBit bits.
 std::uint32_t JoypadMask();
 // Angle of the given hat of joypad 1 in hundredths of a degree, or -1 when centred or
 // absent. Counted as the stick is: 0 right, 9000 up, 18000 left, 27000 down.

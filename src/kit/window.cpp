@@ -1,8 +1,7 @@
 #include "kit/window.h"
 
-#include <array>
-#include <cmath>
-#include <cstdint>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -29,33 +28,19 @@ int screenHeight = 600;
 int forcedActive = -1;
 bool closed = false;
 
-// The window icon is drawn here rather than shipped, so the program carries it
-// inside itself: a glowing orb crossed by a quill.
-SDL_Surface* MakeIcon() {
-  constexpr int kSize = 32;
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, kSize, kSize, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!icon) return nullptr;
-  auto* pixels = static_cast<std::uint8_t*>(icon->pixels);
-  for (int y = 0; y < kSize; ++y) {
-    for (int x = 0; x < kSize; ++x) {
-      std::uint8_t* p = pixels + y * icon->pitch + x * 4;
-      const double dx = x - 15.5, dy = y - 15.5;
-      const double r = std::sqrt(dx * dx + dy * dy);
-      std::array<int, 4> c{0, 0, 0, 0};
-      if (r < 13.5) {
-        const double glow = 1.0 - r / 13.5;
-        c = {static_cast<int>(40 + 120 * glow), static_cast<int>(70 + 150 * glow), 230, 255};
-        if (r > 12.0) c = {20, 30, 110, 255};
-      }
-      // The quill: a slanted white stroke from the lower left to the upper right.
-      const double along = (x - y) / std::sqrt(2.0);
-      const double across = (x + y - 31) / std::sqrt(2.0);
-      if (std::abs(along) < 1.6 && std::abs(across) < 13.0) c = {250, 250, 240, 255};
-      if (std::abs(along) < 3.2 && across > -12.0 && across < -3.0) c = {255, 220, 120, 255};
-      for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(c[i]);
-    }
+// The picture must hold iconSide rows of iconSide pixels; anything else sets no icon.
+void SetIcon(const WindowSettings& settings) {
+  const int side = settings.iconSide;
+  if (side <= 0 || settings.icon.size() != static_cast<std::size_t>(side) * side) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  for (int row = 0; row < side; ++row) {
+    auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) +
+                                           static_cast<std::ptrdiff_t>(row) * icon->pitch);
+    std::copy_n(settings.icon.begin() + static_cast<std::ptrdiff_t>(row) * side, side, line);
   }
-  return icon;
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 SDL_Rect LetterboxRect() {
@@ -148,10 +133,7 @@ int Start(const WindowSettings& settings) {
     SDL_Quit();
     return -1;
   }
-  if (SDL_Surface* icon = MakeIcon()) {
-    SDL_SetWindowIcon(window, icon);
-    SDL_FreeSurface(icon);
-  }
+  SetIcon(settings);
   renderer = internal::CreateRenderer(window, settings.waitForVsync);
   SDL_RendererInfo info{};
   softwareRenderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&

@@ -1,6 +1,7 @@
 #pragma once
 // Window and frame: the one window, its back buffer and the event pump.
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -12,6 +13,9 @@ struct WindowSettings {
   bool resizable = true;         // resizable by its border, picture scaled to fit
   bool runWhileInactive = true;  // keep running and timing without the focus
   bool waitForVsync = false;     // pacing is ours, not the display's
+  // The window's icon: iconSide rows of iconSide pixels, each 0xAARRGGBB; none when empty.
+  int iconSide = 0;
+  std::vector<unsigned> icon;
 };
 
 // Opens SDL, the window and the renderer. Returns 0, or -1 when the kit cannot start.

@@ -1,7 +1,9 @@
 #include "object/boss.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <numbers>
 
@@ -10,15 +12,66 @@
 #include "gfx/graphics_registry.h"
 #include "kit/clock.h"
 #include "kit/image.h"
+#include "kit/numbers.h"
 #include "object/helpers.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
+#include "res/asset_names.h"
 
 namespace {
 constexpr std::int32_t kHealthBase = 4000;
 constexpr double kPostX = 680.0;  // fixed, whatever the screen size
 constexpr double kPostY = 300.0;
+
+// The phases by health left (at level 0; both scale with the level), and the
+// item shower that opens phases 2 and 3: count items, Health from healthFrom down.
+constexpr double kPhase2Below = 3200.0;
+constexpr double kPhase3Below = 2000.0;
+struct Shower {
+  int count;
+  int healthFrom;
+};
+constexpr Shower kPhase2Shower{60, 30};
+constexpr Shower kPhase3Shower{80, 40};
+
+// How the boss steers: phases 1 and 2 hold the post, phase 3 closes in on the
+// target; each closes `share` of the gap to the wanted velocity per frame.
+struct Steering {
+  double topSpeed;
+  double share;
+};
+constexpr Steering kHoldPost{12.0, 0.5};
+constexpr Steering kCloseIn{2.0, 0.25};
+
+// Phase 1: a spray of two shots a frame, from age 60 while age % 180 >= 70,
+// spread up to 42 degrees either way, at 36 to 40 pixels per frame.
+constexpr std::int32_t kSprayFrom = 60;
+constexpr std::int32_t kSprayPeriod = 180;
+constexpr std::int32_t kSprayStart = 70;
+constexpr int kSprayShots = 2;
+constexpr double kSprayDegrees = 42.0;
+constexpr double kSpraySpeed = 36.0;
+constexpr double kSpraySpeedRange = 4.0;
+constexpr EnemyShot kSprayShot{1, 0.05, 40, 10.0, ProjectileMotion::Slowing};
+// Phase 2: from age 60, every other frame, a fan of five 30 degrees apart that
+// turns 16 degrees per volley, at 16 pixels per frame plus half the boss's speed.
+constexpr std::int32_t kFanFrom = 60;
+constexpr std::int32_t kFanEvery = 2;
+constexpr double kFanTurn = 8.0;  // degrees per frame of age
+constexpr double kFanGap = 30.0;
+constexpr double kFanSpeed = 16.0;
+constexpr double kFanCarry = 0.5;
+constexpr EnemyShot kFanShot{4, 0.3, 40, 16.0};
+// Phase 3: from age 30, bursts at ages 30, 36 and 42 of every 60, each five
+// aimed shots 12 degrees apart at 10 pixels per frame.
+constexpr std::int32_t kBurstFrom = 30;
+constexpr std::int32_t kBurstPeriod = 60;
+constexpr std::int32_t kBurstAt[] = {30, 36, 42};
+constexpr int kBurstHalfFan = 24;  // degrees
+constexpr int kBurstGap = 12;
+constexpr double kBurstSpeed = 10.0;
+constexpr EnemyShot kBurstShot{4, 0.9, 180, 12.0};
 
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
@@ -40,24 +93,26 @@ CBoss::CBoss(double x, double y) : CEnemy(x, y) {
 void CBoss::Update() {
   // Steer by the phase held before this update: hold the post, or close in slowly.
   if (pattern == 3) {
-    const Vector2 desired = DesiredVelocity(TargetX(), TargetY(), 2.0);
-    vx += (desired.x - vx) * 0.25;
-    vy += (desired.y - vy) * 0.25;
+    const Vector2 desired = DesiredVelocity(TargetX(), TargetY(), kCloseIn.topSpeed);
+    vx += (desired.x - vx) * kCloseIn.share;
+    vy += (desired.y - vy) * kCloseIn.share;
   } else {
-    const Vector2 desired = DesiredVelocity(kPostX, kPostY, 12.0);
-    vx += (desired.x - vx) * 0.5;
-    vy += (desired.y - vy) * 0.5;
+    const Vector2 desired = DesiredVelocity(kPostX, kPostY, kHoldPost.topSpeed);
+    vx += (desired.x - vx) * kHoldPost.share;
+    vy += (desired.y - vy) * kHoldPost.share;
   }
 
   // Each shower comes once: the phase never goes back while health only falls.
   const double f = HealthLevelFactor(GameState.level);
-  if (health > 3200 * f) {
+  if (health > kPhase2Below * f) {
     pattern = 1;
-  } else if (health > 2000 * f) {
-    if (pattern == 1) ReleaseItems(60, 30);
+  } else if (health > kPhase3Below * f) {
+    if (pattern == 1) ReleaseItems(kPhase2Shower.count, kPhase2Shower.healthFrom);
     pattern = 2;
   } else if (health > 0) {
-    if (pattern == 1 || pattern == 2) ReleaseItems(80, 40);
+    if (pattern == 1 || pattern == 2) {
+      ReleaseItems(kPhase3Shower.count, kPhase3Shower.healthFrom);
+    }
     pattern = 3;
   }
 
@@ -69,7 +124,8 @@ void CBoss::Update() {
 
 void CBoss::ReleaseItems(int count, int healthFrom) {
   for (int c = count; c >= 1; --c) {
-    ObjectList::Add(std::make_shared<CItem>(c >= healthFrom ? Health : Mana, x, y));
+    const ItemType type = c >= healthFrom ? ItemType::Health : ItemType::Mana;
+    ObjectList::Add(std::make_unique<CItem>(type, x, y));
   }
 }
 
@@ -77,33 +133,35 @@ void CBoss::Attack() {
   switch (pattern) {
     case 1:
       // A dense, short-range spray aimed at the player, most shots near the middle.
-      if (age >= 60 && age % 180 >= 70) {
-        for (int i = 0; i < 2; ++i) {
-          const double s = RandomRange(-1.0, 1.0);
-          const double t = RandomRange(0.0, 1.0);
-          const double a = s * 42.0 * t;
+      if (age >= kSprayFrom && age % kSprayPeriod >= kSprayStart) {
+        for (int i = 0; i < kSprayShots; ++i) {
+          const double s = kit::RandomRange(-1.0, 1.0);
+          const double t = kit::RandomRange(0.0, 1.0);
+          const double a = s * kSprayDegrees * t;
           const Vector2 u = Rotate(Normalize({TargetX() - x, TargetY() - y}), a);
-          const int r = kit::RandomInt(kRandomSteps);
-          const double speed = 36.0 + 4.0 * r / static_cast<double>(kRandomSteps);
-          Fire(u.x * speed + vx, u.y * speed + vy, 1, 0.05, 40, 10.0, 2);
+          const int r = kit::RandomInt(kit::kRandomSteps);
+          const double speed =
+              kSpraySpeed + kSpraySpeedRange * r / static_cast<double>(kit::kRandomSteps);
+          Fire(u.x * speed + vx, u.y * speed + vy, kSprayShot);
         }
       }
       break;
     case 2:
       // A fan of five that turns 16 degrees per volley.
-      if (age >= 60 && age % 2 == 0) {
+      if (age >= kFanFrom && age % kFanEvery == 0) {
         for (int k = -2; k <= 2; ++k) {
-          const double theta = Radians(8.0 * age + 30.0 * k);
-          Fire(-std::cos(theta) * 16.0 + 0.5 * vx, -std::sin(theta) * 16.0 + 0.5 * vy, 4, 0.3,
-               40, 16.0);
+          const double theta = Radians(kFanTurn * age + kFanGap * k);
+          Fire(-std::cos(theta) * kFanSpeed + kFanCarry * vx,
+               -std::sin(theta) * kFanSpeed + kFanCarry * vy, kFanShot);
         }
       }
       break;
     case 3:
-      if (age >= 30 && (age % 60 == 30 || age % 60 == 36 || age % 60 == 42)) {
-        for (int d = -24; d <= 24; d += 12) {
+      if (age >= kBurstFrom && std::find(std::begin(kBurstAt), std::end(kBurstAt),
+                                         age % kBurstPeriod) != std::end(kBurstAt)) {
+        for (int d = -kBurstHalfFan; d <= kBurstHalfFan; d += kBurstGap) {
           const Vector2 u = Rotate(Normalize({TargetX() - x, TargetY() - y}), d);
-          Fire(u.x * 10.0 + vx, u.y * 10.0 + vy, 4, 0.9, 180, 12.0);
+          Fire(u.x * kBurstSpeed + vx, u.y * kBurstSpeed + vy, kBurstShot);
         }
       }
       break;
@@ -114,7 +172,7 @@ void CBoss::Attack() {
 
 void CBoss::Draw() {
   kit::DrawImageRotated(static_cast<float>(x - ViewOrigin.x), static_cast<float>(y - ViewOrigin.y),
-                        1.0, 0.0, GraphicsRegistry::Image("hituzi01"), true, false);
+                        1.0, 0.0, GraphicsRegistry::Image(asset::kBossImage), true, false);
 }
 
 void CBoss::OnBanish() {

@@ -8,10 +8,11 @@
 #include "app/game_state.h"
 #include "audio/sound_effects.h"
 #include "kit/clock.h"
-#include "object/helpers.h"
+#include "kit/numbers.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ double LevelFactor(double base, int level) {
 }
 
 std::int32_t AddClamped(std::int32_t a, std::int64_t b) {
-  return ClampToInt32(static_cast<double>(static_cast<std::int64_t>(a) + b));
+  return kit::ClampToInt32(static_cast<double>(static_cast<std::int64_t>(a) + b));
 }
 
 }  // namespace
@@ -38,36 +39,36 @@ std::int32_t AddClamped(std::int32_t a, std::int64_t b) {
 double HealthLevelFactor(int level) { return LevelFactor(1.1, level); }
 double DamageLevelFactor(int level) { return LevelFactor(1.12, level); }
 
-CChar::CChar() { kind = Character; }
+CChar::CChar() { kind = ObjectKind::Character; }
 
-CChar::CChar(double x, double y) : CObject(x, y) { kind = Character; }
+CChar::CChar(double x, double y) : CObject(x, y) { kind = ObjectKind::Character; }
 
 std::int32_t CChar::Damage(double power, double knockX, double knockY) {
-  const double r = RandomRange(-1.0, 1.0);
-  const double u = RandomUnit();
+  const double r = kit::RandomRange(-1.0, 1.0);
+  const double u = kit::RandomUnit();
   const double factor = 1 + u * r * 0.2;
   const std::int32_t dmg =
-      std::max<std::int32_t>(1, ClampToInt32(std::floor(power * DamageLevelFactor(GameState.level) * factor)));
+      std::max<std::int32_t>(1, kit::ClampToInt32(std::floor(power * DamageLevelFactor(GameState.level) * factor)));
 
   health = AddClamped(health, -static_cast<std::int64_t>(dmg));
   vx += knockX;
   vy += knockY;
-  ObjectList::AddEffect(std::make_shared<CPopDamage>(*this, dmg));
+  ObjectList::AddEffect(std::make_unique<CPopDamage>(*this, dmg));
 
-  if (side == Player) {
-    SoundEffects::Play("damage_mid", x, y, 1.0, 1.0, 0.0);
+  if (side == Side::Player) {
+    SoundEffects::Play(asset::kPlayerHitSound, x, y, 1.0, 1.0, 0.0);
     mana = std::min(AddClamped(mana, dmg), maxMana);
   } else {
-    SoundEffects::Play("ballhit", x, y, 1.0, 1.0, 0.0);
+    SoundEffects::Play(asset::kHitSound, x, y, 1.0, 1.0, 0.0);
   }
 
   if (health <= 0) {
-    SoundEffects::Play("charbanish", x, y, 1.5, 1.0, 0.0);
-    if (side != Player) {
+    SoundEffects::Play(asset::kBanishSound, x, y, 1.5, 1.0, 0.0);
+    if (side != Side::Player) {
       const int extra = kit::RandomInt(4);
       for (int i = 0; i < 2 + extra; ++i) {
-        const std::int32_t itemType = kit::RandomInt(1);
-        ObjectList::Add(std::make_shared<CItem>(itemType, x, y));
+        const auto itemType = static_cast<ItemType>(kit::RandomInt(1));
+        ObjectList::Add(std::make_unique<CItem>(itemType, x, y));
       }
     }
     Banish();
@@ -76,11 +77,11 @@ std::int32_t CChar::Damage(double power, double knockX, double knockY) {
 }
 
 void CChar::ResetHealth(std::int32_t base) {
-  health = maxHealth = ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
+  health = maxHealth = kit::ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
 }
 
 void CChar::ResetMana(std::int32_t base) {
-  mana = maxMana = ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
+  mana = maxMana = kit::ClampToInt32(std::floor(base * HealthLevelFactor(GameState.level)));
 }
 
 double CChar::SpendMana(double cost) {

@@ -11,6 +11,7 @@ class CChar : public CObject {
  public:
   CChar();
   CChar(double x, double y);
+  ~CChar() override { traces::NoteVitals(spawn, health, mana); }
   std::int32_t Damage(double power, double knockX, double knockY) override;
 
   void ResetHealth(std::int32_t base);

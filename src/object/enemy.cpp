@@ -1,6 +1,7 @@
 #include "object/enemy.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "app/game_state.h"
@@ -14,10 +15,40 @@
 namespace {
 constexpr std::int32_t kHealthBase = 30;
 constexpr double kLeaveX = -100.0;
+
+// How each pattern steers: toward its aim point at up to topSpeed, closing
+// 1/k of the gap to that velocity per frame.
+struct Steering {
+  double topSpeed;
+  double k;
+};
+constexpr Steering kHoming{4.0, 30.0};  // pattern 1: at the target
+constexpr Steering kDrift{4.0, 30.0};   // pattern 2: at a far point on the middle line
+constexpr Steering kAhead{3.0, 10.0};   // patterns 3 and 4: straight on to the left
+constexpr double kDriftAimX = -320.0;
+constexpr double kAheadDistance = 9.0;
+
+// When and what each pattern fires: from age `from` on, at the ages whose
+// remainder by `period` is listed, shots of this speed, power and size.
+struct Firing {
+  std::int32_t from;
+  std::int32_t period;
+  std::array<std::int32_t, 3> at;  // -1: no further firing age
+  double speed;
+  EnemyShot shot;
+
+  bool FiresAt(std::int32_t age) const {
+    return age >= from && std::find(at.begin(), at.end(), age % period) != at.end();
+  }
+};
+constexpr Firing kStraight{60, 90, {60, -1, -1}, 5.0, {14, 0.45, 180, 10.0}};  // pattern 1
+constexpr Firing kSpread{60, 70, {60, -1, -1}, 6.0, {9, 0.35, 180, 8.0}};      // pattern 2
+constexpr Firing kBurst{30, 100, {30, 36, 42}, 4.0, {7, 0.2, 180, 8.0}};       // pattern 3
+constexpr Firing kHeavy{40, 90, {40, -1, -1}, 2.5, {18, 0.8, 300, 16.0}};      // pattern 4
 }  // namespace
 
 CEnemy::CEnemy(double x, double y) : CChar(x, y), target(GameState.player) {
-  side = Enemy;
+  side = Side::Enemy;
   width = 32.0;
   height = 32.0;
   ResetHealth(kHealthBase);
@@ -25,8 +56,17 @@ CEnemy::CEnemy(double x, double y) : CChar(x, y), target(GameState.player) {
   pattern = 1 + kit::RandomInt(3);
 }
 
-double CEnemy::TargetX() const { return target ? target->x : x; }
-double CEnemy::TargetY() const { return target ? target->y : y; }
+double CEnemy::TargetX() const {
+  double aimX = x, aimY = y;
+  target.Where(aimX, aimY);
+  return aimX;
+}
+
+double CEnemy::TargetY() const {
+  double aimX = x, aimY = y;
+  target.Where(aimX, aimY);
+  return aimY;
+}
 
 Vector2 CEnemy::DesiredVelocity(double aimX, double aimY, double topSpeed) const {
   const double dx = aimX - x;
@@ -37,39 +77,35 @@ Vector2 CEnemy::DesiredVelocity(double aimX, double aimY, double topSpeed) const
   return {direction.x * speed, direction.y * speed};
 }
 
-void CEnemy::Fire(double shotVx, double shotVy, std::int32_t power, double knockback,
-                  std::int32_t lifetime, double size, std::int32_t motion) {
-  auto shot = std::make_shared<CProjectile>(*this, x, y);
-  shot->power = power;
-  shot->knockback = knockback;
-  shot->lifetime = lifetime;
-  shot->width = size;
-  shot->height = size;
-  shot->motion = motion;
+void CEnemy::Fire(double shotVx, double shotVy, const EnemyShot& kind) {
+  auto shot = std::make_unique<CProjectile>(*this, x, y);
+  shot->power = kind.power;
+  shot->knockback = kind.knockback;
+  shot->lifetime = kind.lifetime;
+  shot->width = kind.size;
+  shot->height = kind.size;
+  shot->motion = kind.motion;
   shot->vx = shotVx;
   shot->vy = shotVy;
   ObjectList::Add(std::move(shot));
 }
 
 void CEnemy::Update() {
-  double aimX = x - 9.0;  // patterns 3 and 4: always (-3, 0) wanted
+  double aimX = x - kAheadDistance;  // patterns 3 and 4: always (-3, 0) wanted
   double aimY = y;
-  double topSpeed = 3.0;
-  double k = 10.0;
+  Steering steering = kAhead;
   if (pattern == 1) {
     aimX = TargetX();
     aimY = TargetY();
-    topSpeed = 4.0;
-    k = 30.0;
+    steering = kHoming;
   } else if (pattern == 2) {
-    aimX = -320.0;
+    aimX = kDriftAimX;
     aimY = GameState.screenHeight / 2;
-    topSpeed = 4.0;
-    k = 30.0;
+    steering = kDrift;
   }
-  const Vector2 desired = DesiredVelocity(aimX, aimY, topSpeed);
-  vx += (desired.x - vx) / k;
-  vy += (desired.y - vy) / k;
+  const Vector2 desired = DesiredVelocity(aimX, aimY, steering.topSpeed);
+  vx += (desired.x - vx) / steering.k;
+  vy += (desired.y - vy) / steering.k;
 
   Attack();
 
@@ -83,27 +119,28 @@ void CEnemy::Update() {
 void CEnemy::Attack() {
   switch (pattern) {
     case 1:
-      if (age >= 60 && age % 90 == 60) Fire(vx - 5.0, vy, 14, 0.45, 180, 10.0);
+      if (kStraight.FiresAt(age)) Fire(vx - kStraight.speed, vy, kStraight.shot);
       break;
     case 2:
-      if (age >= 60 && age % 70 == 60) {
+      if (kSpread.FiresAt(age)) {
         for (int s = -1; s <= 1; ++s) {
           const double slope = s / 2.0;
           const double length = std::sqrt(1.0 + slope * slope);
-          Fire(-1.0 / length * 6.0 + vx, slope / length * 6.0 + vy, 9, 0.35, 180, 8.0);
+          Fire(-1.0 / length * kSpread.speed + vx, slope / length * kSpread.speed + vy,
+               kSpread.shot);
         }
       }
       break;
     case 3:
-      if (age >= 30 && (age % 100 == 30 || age % 100 == 36 || age % 100 == 42)) {
+      if (kBurst.FiresAt(age)) {
         const Vector2 aim = Normalize({TargetX() - x, TargetY() - y});
-        Fire(aim.x * 4.0, aim.y * 4.0, 7, 0.2, 180, 8.0);
+        Fire(aim.x * kBurst.speed, aim.y * kBurst.speed, kBurst.shot);
       }
       break;
     case 4:
-      if (age >= 40 && age % 90 == 40) {
+      if (kHeavy.FiresAt(age)) {
         const Vector2 aim = Normalize({TargetX() - x, TargetY() - y});
-        Fire(aim.x * 2.5, aim.y * 2.5, 18, 0.8, 300, 16.0);
+        Fire(aim.x * kHeavy.speed, aim.y * kHeavy.speed, kHeavy.shot);
       }
       break;
     default:
@@ -116,7 +153,7 @@ void CEnemy::Draw() {
 }
 
 void CEnemy::OnCollide(CObject& other) {
-  if (other.kind == Projectile || other.kind == Item) return;
+  if (other.kind == ObjectKind::Projectile || other.kind == ObjectKind::Item) return;
   if (other.side == side) return;
   // Both speeds are taken before either side is hit: the hits change velocities.
   const double power =

@@ -2,12 +2,21 @@
 // The ordinary opponent: enters from the right, steers and fires by one of
 // four patterns drawn at birth, and rams the player.
 #include <cstdint>
-#include <memory>
 
 #include "object/char.h"
 #include "object/helpers.h"
+#include "object/projectile.h"
 
 class CFaify;
+
+// What a shot of an enemy or the boss is like, apart from its velocity.
+struct EnemyShot {
+  std::int32_t power;
+  double knockback;
+  std::int32_t lifetime;
+  double size;
+  ProjectileMotion motion = ProjectileMotion::Straight;
+};
 
 class CEnemy : public CChar {
  public:
@@ -20,17 +29,16 @@ class CEnemy : public CChar {
   void Attack();
 
   std::int32_t pattern = 1;  // 1..4; the boss keeps its phase here
-  // Shared, so the dragon stays readable after its defeat while enemies still aim at it.
-  std::shared_ptr<CFaify> target;
+  // The dragon it aims at; once the dragon is gone, where it fell.
+  Handle<CFaify> target;
 
  protected:
-  // Where the target is; without one, the enemy's own position, so it neither
-  // steers toward nor aims at anything.
+  // Where the target is, or where it fell; without one, the enemy's own
+  // position, so it neither steers toward nor aims at anything.
   double TargetX() const;
   double TargetY() const;
   // Normalize(aim - position) x min(topSpeed, distance): zero when on the aim point.
   Vector2 DesiredVelocity(double aimX, double aimY, double topSpeed) const;
   // One red shot from this enemy's position, handed to the object list.
-  void Fire(double shotVx, double shotVy, std::int32_t power, double knockback,
-            std::int32_t lifetime, double size, std::int32_t motion = 0);
+  void Fire(double shotVx, double shotVy, const EnemyShot& shot);
 };

@@ -1,30 +1,9 @@
 #include "object/helpers.h"
 
 #include <cmath>
-#include <limits>
-#include <utility>
-
-#include "kit/clock.h"
-
-double RandomRange(double lo, double hi) {
-  if (lo > hi) std::swap(lo, hi);
-  const int number = kit::RandomInt(kRandomSteps);
-  return lo + (number / static_cast<double>(kRandomSteps)) * (hi - lo);
-}
-
-double RandomUnit() { return kit::RandomInt(kRandomSteps) / static_cast<double>(kRandomSteps); }
 
 Vector2 Normalize(Vector2 v) {
   const double length = std::sqrt(v.x * v.x + v.y * v.y);
   if (length == 0.0) return v;
   return {v.x / length, v.y / length};
-}
-
-std::int32_t ClampToInt32(double value) {
-  constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-  constexpr double highest = std::numeric_limits<std::int32_t>::max();
-  if (std::isnan(value)) return 0;
-  if (value <= lowest) return std::numeric_limits<std::int32_t>::min();
-  if (value >= highest) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(value);
 }

@@ -1,21 +1,10 @@
 #pragma once
-// Small numeric helpers shared by the objects and the sound effects.
-#include <cstdint>
+// The vector arithmetic the objects aim and steer with.
 
 struct Vector2 {
   double x = 0.0;
   double y = 0.0;
 };
 
-// The largest random integer the game draws for its fractions (2^28 - 1).
-inline constexpr int kRandomSteps = 268435455;
-
-// A uniform double between the bounds (both included); swapped bounds are put in order.
-double RandomRange(double lo, double hi);
-// One draw of the kit's random integer over 0..268435455, scaled to 0..1.
-double RandomUnit();
 // The vector divided by its length; the zero vector stays zero.
 Vector2 Normalize(Vector2 v);
-// A whole number of points from a double, held inside the 32-bit range so that
-// a huge level or a runaway value cannot overflow (NaN gives 0).
-std::int32_t ClampToInt32(double value);

@@ -8,6 +8,7 @@
 #include "gfx/draw.h"
 #include "kit/clock.h"
 #include "kit/image.h"
+#include "kit/numbers.h"
 #include "object/helpers.h"
 #include "object/player.h"
 
@@ -17,26 +18,28 @@ constexpr double kHomingShare = 20.0;
 constexpr int kOpacity = 80;
 }  // namespace
 
-CItem::CItem(std::int32_t itemType, double x, double y)
+CItem::CItem(ItemType itemType, double x, double y)
     : CObject(x, y), itemType(itemType), target(GameState.player) {
-  kind = Item;
-  side = Neutral;
+  kind = ObjectKind::Item;
+  side = Side::Neutral;
   width = 8.0;
   height = 8.0;
   // Items released together fly apart in all directions before turning home.
-  const int r1 = kit::RandomInt(kRandomSteps);
-  const int r2 = kit::RandomInt(kRandomSteps);
+  const int r1 = kit::RandomInt(kit::kRandomSteps);
+  const int r2 = kit::RandomInt(kit::kRandomSteps);
   const double angle = r1 * 360.0 / 268435456.0;
-  const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kRandomSteps);
+  const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kit::kRandomSteps);
   const double radians = angle * std::numbers::pi / 180.0;
   vx = speed * std::cos(radians);
   vy = speed * std::sin(radians);
 }
 
 void CItem::Update() {
-  // Without a dragon to home in on, the item just coasts to a stop where it is.
-  const double aimX = target ? target->x : x;
-  const double aimY = target ? target->y : y;
+  // Home in on the dragon, or where it fell; without one, the item just
+  // coasts to a stop where it is.
+  double aimX = x;
+  double aimY = y;
+  target.Where(aimX, aimY);
   const double dx = aimX - x;
   const double dy = aimY - y;
   const double distance = std::sqrt(dx * dx + dy * dy);
@@ -49,8 +52,8 @@ void CItem::Update() {
 }
 
 void CItem::Draw() {
-  const int colour = itemType == Health ? kit::MakeColour(255, 180, 180)
-                     : itemType == Mana ? kit::MakeColour(180, 180, 255)
+  const int colour = itemType == ItemType::Health ? kit::MakeColour(255, 180, 180)
+                     : itemType == ItemType::Mana ? kit::MakeColour(180, 180, 255)
                                         : kit::MakeColour(255, 255, 255);
   kit::SetBlend(kit::kBlendAlpha, kOpacity);
   DrawBoxInWorld(x - width / 2, y - height / 2, x + width / 2, y + height / 2, colour);
@@ -58,7 +61,7 @@ void CItem::Draw() {
 }
 
 void CItem::OnCollide(CObject& other) {
-  if (other.kind != Character || other.side != Player) return;
+  if (other.kind != ObjectKind::Character || other.side != Side::Player) return;
   other.ReceiveItem(itemType);
   Banish();
 }

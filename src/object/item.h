@@ -2,23 +2,20 @@
 // Pick-up items: a small translucent square that bursts out of a destroyed
 // opponent, homes in on the player and restores a little health or mana.
 #include <cstdint>
-#include <memory>
 
 #include "object/object.h"
 
 class CFaify;
 
-enum ItemType : std::int32_t { Health = 0, Mana = 1 };
-
 class CItem : public CObject {
  public:
-  CItem(std::int32_t itemType, double x, double y);
+  CItem(ItemType itemType, double x, double y);
 
   void Update() override;
   void Draw() override;
   void OnCollide(CObject& other) override;
 
-  std::int32_t itemType = Health;
-  // Shared, so the dragon stays readable after its defeat while items still fly toward it.
-  std::shared_ptr<CFaify> target;
+  ItemType itemType = ItemType::Health;
+  // The dragon it flies to; once the dragon is gone, where it fell.
+  Handle<CFaify> target;
 };

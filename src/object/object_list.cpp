@@ -9,10 +9,10 @@
 namespace {
 
 struct Sequences {
-  std::vector<ObjectRef> objects;
-  std::vector<ObjectRef> effects;
-  std::vector<ObjectRef> pendingObjects;
-  std::vector<ObjectRef> pendingEffects;
+  std::vector<ObjectPtr> objects;
+  std::vector<ObjectPtr> effects;
+  std::vector<ObjectPtr> pendingObjects;
+  std::vector<ObjectPtr> pendingEffects;
 };
 
 Sequences& Lists() {
@@ -20,19 +20,17 @@ Sequences& Lists() {
   return lists;
 }
 
-void Admit(std::vector<ObjectRef>& pending, std::vector<ObjectRef>& live) {
+void Admit(std::vector<ObjectPtr>& pending, std::vector<ObjectPtr>& live) {
   live.insert(live.end(), std::make_move_iterator(pending.begin()),
               std::make_move_iterator(pending.end()));
   pending.clear();
 }
 
-void UpdateSequence(std::vector<ObjectRef>& sequence) {
+void UpdateSequence(std::vector<ObjectPtr>& sequence) {
   std::size_t i = 0;
   while (i < sequence.size()) {
     CObject& object = *sequence[i];
     if (object.banish == 0) {
-      // Hold a reference while it runs: its Update may drop every other one.
-      const ObjectRef keep = sequence[i];
       object.Update();
       ++object.age;
       ++i;
@@ -40,26 +38,26 @@ void UpdateSequence(std::vector<ObjectRef>& sequence) {
       ++object.banish;
       ++i;
     } else {
-      // Move the reference out first, so the object is destroyed after the
-      // sequence is consistent again (its destructor may add to the list).
-      ObjectRef retired = std::move(sequence[i]);
+      // Move the object out first, so it is destroyed after the sequence is
+      // consistent again (its destructor may add to the list).
+      ObjectPtr retired = std::move(sequence[i]);
       sequence.erase(sequence.begin() + static_cast<std::ptrdiff_t>(i));
     }
   }
 }
 
-void DrawSequence(const std::vector<ObjectRef>& sequence) {
+void DrawSequence(const std::vector<ObjectPtr>& sequence) {
   for (std::size_t i = 0; i < sequence.size(); ++i) {
-    const ObjectRef object = sequence[i];
-    if (object->banish == 0) object->Draw();
+    CObject& object = *sequence[i];
+    if (object.banish == 0) object.Draw();
   }
 }
 
-void ClearSequence(std::vector<ObjectRef>& sequence) {
+void ClearSequence(std::vector<ObjectPtr>& sequence) {
   // Destroyed front to back, each after the sequence no longer holds it.
-  std::vector<ObjectRef> retired;
+  std::vector<ObjectPtr> retired;
   retired.swap(sequence);
-  for (ObjectRef& object : retired) object.reset();
+  for (ObjectPtr& object : retired) object.reset();
 }
 
 // Circles whose diameters are the widths touch when their centres are closer
@@ -71,21 +69,22 @@ inline bool Touching(double ax, double ay, double aw, double bx, double by, doub
   return dx * dx + dy * dy < s * 0.5 * s * 0.5;
 }
 
-// Both sides of a touching pair, each holding the other while they run.
-void Meet(std::vector<ObjectRef>& objects, std::size_t i, std::size_t j) {
-  const ObjectRef a = objects[i];
-  const ObjectRef b = objects[j];
-  a->OnCollide(*b);
-  b->OnCollide(*a);
+// Both sides of a touching pair. Nothing in a touch destroys an object: only
+// the update pass and Clear do, and neither runs inside a pass.
+void Meet(std::vector<ObjectPtr>& objects, std::size_t i, std::size_t j) {
+  CObject& a = *objects[i];
+  CObject& b = *objects[j];
+  a.OnCollide(b);
+  b.OnCollide(a);
 }
 
 }  // namespace
 
-void ObjectList::Add(ObjectRef object) {
+void ObjectList::AddObject(ObjectPtr object) {
   if (object) Lists().pendingObjects.push_back(std::move(object));
 }
 
-void ObjectList::AddEffect(ObjectRef effect) {
+void ObjectList::AddEffectObject(ObjectPtr effect) {
   if (effect) Lists().pendingEffects.push_back(std::move(effect));
 }
 
@@ -98,9 +97,9 @@ void ObjectList::UpdateAll() {
 }
 
 void ObjectList::CollideAll() {
-  std::vector<ObjectRef>& objects = Lists().objects;
-  // Every pair once, in list order. The sizes are read afresh: only a Clear
-  // inside a touch changes them, and then there is nothing left to meet.
+  std::vector<ObjectPtr>& objects = Lists().objects;
+  // Every pair once, in list order. A touch only queues new objects, so the
+  // live list keeps its length while it is walked.
   for (std::size_t i = 0; i < objects.size(); ++i) {
     for (std::size_t j = i + 1; j < objects.size(); ++j) {
       const CObject& a = *objects[i];
@@ -123,10 +122,10 @@ void ObjectList::Clear() {
   ClearSequence(lists.effects);
 }
 
-const std::vector<ObjectRef>& ObjectList::Objects() { return Lists().objects; }
-const std::vector<ObjectRef>& ObjectList::Effects() { return Lists().effects; }
-const std::vector<ObjectRef>& ObjectList::PendingObjects() { return Lists().pendingObjects; }
-const std::vector<ObjectRef>& ObjectList::PendingEffects() { return Lists().pendingEffects; }
+const std::vector<ObjectPtr>& ObjectList::Objects() { return Lists().objects; }
+const std::vector<ObjectPtr>& ObjectList::Effects() { return Lists().effects; }
+const std::vector<ObjectPtr>& ObjectList::PendingObjects() { return Lists().pendingObjects; }
+const std::vector<ObjectPtr>& ObjectList::PendingEffects() { return Lists().pendingEffects; }
 
 void ObjectList::Reset() {
   // A destructor may queue a new object; a few rounds empty even that.

@@ -4,55 +4,28 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "app/game_state.h"
-#include "app/input_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/status_display.h"
 #include "kit/image.h"
-#include "kit/input.h"
-#include "object/helpers.h"
+#include "kit/numbers.h"
+#include "object/controls.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
+#include "res/asset_names.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr std::int32_t kShotRefire = 8;
 
-enum Control { kLeft, kRight, kUp, kDown, kShot, kPower, kChange };
-
-// Hold counter of a control, from the joypad once it has been used, else the keyboard.
-int HeldFrames(Control control) {
-  const InputStateData& in = InputState;
-  if (in.useJoypad == 1) {
-    switch (control) {
-      case kLeft: return in.padCount[1];
-      case kRight: return in.padCount[2];
-      case kUp: return in.padCount[3];
-      case kDown: return in.padCount[0];
-      case kShot: return in.padCount[6];
-      case kPower: return in.padCount[7];
-      case kChange: return std::max(in.padCount[9], in.padCount[11]);
-    }
-    return 0;
-  }
-  switch (control) {
-    case kLeft: return in.keyCount[kit::kKeyLeft];
-    case kRight: return in.keyCount[kit::kKeyRight];
-    case kUp: return in.keyCount[kit::kKeyUp];
-    case kDown: return in.keyCount[kit::kKeyDown];
-    case kShot: return in.keyCount[kit::kKeyZ];
-    case kPower: return in.keyCount[kit::kKeyX];
-    case kChange: return in.keyCount[kit::kKeyC];
-  }
-  return 0;
-}
-
 bool Held(Control control) { return HeldFrames(control) != 0; }
+
+std::size_t ShotIndex(ShotType type) { return static_cast<std::size_t>(type); }
 
 struct Volley {
   std::int32_t power;
@@ -60,17 +33,21 @@ struct Volley {
   std::int32_t lifetime;
   double size;
   const char* image;
-  std::int32_t motion;
+  ProjectileMotion motion;
 };
 
-constexpr Volley kShotVolley{9, 0.45, 80, 10.0, "bullet_normal01", MotionStraight};
-constexpr Volley kBreathVolley{7, 0.15, 40, 8.0, "bullet_normal02", MotionSlowing};
-constexpr Volley kPowerBreathVolley{5, 0.12, 40, 8.0, "bullet_normal02", MotionSlowing};
-constexpr Volley kBeamVolley{3, 0.01, 30, 18.0, "bullet_lazer01", MotionBeam};
-constexpr Volley kPowerBeamVolley{1, 0.01, 30, 18.0, "bullet_lazer01", MotionBeam};
+constexpr Volley kShotVolley{9, 0.45, 80, 10.0, asset::kShotBullet,
+                               ProjectileMotion::Straight};
+constexpr Volley kBreathVolley{7, 0.15, 40, 8.0, asset::kBreathBullet,
+                                ProjectileMotion::Slowing};
+constexpr Volley kPowerBreathVolley{5, 0.12, 40, 8.0, asset::kBreathBullet,
+                                     ProjectileMotion::Slowing};
+constexpr Volley kBeamVolley{3, 0.01, 30, 18.0, asset::kBeamBullet, ProjectileMotion::Beam};
+constexpr Volley kPowerBeamVolley{1, 0.01, 30, 18.0, asset::kBeamBullet,
+                                   ProjectileMotion::Beam};
 
 void Fire(const CObject& shooter, const Volley& volley, double x, double y, double vx, double vy) {
-  auto shot = std::make_shared<CProjectile>(shooter, x, y);
+  auto shot = std::make_unique<CProjectile>(shooter, x, y);
   shot->vx = vx;
   shot->vy = vy;
   shot->power = volley.power;
@@ -85,10 +62,10 @@ void Fire(const CObject& shooter, const Volley& volley, double x, double y, doub
 // A breath puff: the spread is the product of two random numbers, so most
 // puffs fly near the middle; positive angles point down the screen.
 void FirePuff(const CObject& dragon, const Volley& volley, double spreadDegrees, double baseSpeed) {
-  const double u = RandomUnit();
-  const double r1 = RandomRange(-1, 1);
-  const double r2 = RandomRange(0, 1);
-  const double a = r1 * spreadDegrees * r2 * kPi / 180.0;
+  const double u = kit::RandomUnit();
+  const double r1 = kit::RandomRange(-1, 1);
+  const double r2 = kit::RandomRange(0, 1);
+  const double a = r1 * spreadDegrees * r2 * std::numbers::pi / 180.0;
   const double speed = baseSpeed + 4 * u;
   Fire(dragon, volley, dragon.x + 18, dragon.y, std::cos(a) * speed + dragon.vx,
        std::sin(a) * speed + dragon.vy);
@@ -97,7 +74,7 @@ void FirePuff(const CObject& dragon, const Volley& volley, double spreadDegrees,
 }  // namespace
 
 CPlayer::CPlayer() {
-  side = Player;
+  side = Side::Player;
   x = GameState.PlayerStart.x;
   y = GameState.PlayerStart.y;
   width = height = 4.0;
@@ -106,15 +83,15 @@ CPlayer::CPlayer() {
   knownLevel = GameState.level;
 }
 
-void CPlayer::ReceiveItem(std::int32_t itemType) {
+void CPlayer::ReceiveItem(ItemType itemType) {
   // One percent of the maximum, rounded up, so every item restores at least a point.
   const auto restore = [](std::int32_t value, std::int32_t maximum) {
     const double raised = static_cast<double>(value) + std::ceil(maximum * 0.01);
-    return std::min(ClampToInt32(raised), maximum);
+    return std::min(kit::ClampToInt32(raised), maximum);
   };
-  if (itemType == Health) {
+  if (itemType == ItemType::Health) {
     health = restore(health, maxHealth);
-  } else if (itemType == Mana) {
+  } else if (itemType == ItemType::Mana) {
     mana = restore(mana, maxMana);
   }
 }
@@ -128,8 +105,10 @@ void CFaify::Update() {
     knownLevel = GameState.level;
   }
   Steer();
-  if (Held(kShot)) Shoot();
-  if (HeldFrames(kChange) % 12 == 1) shotType = (shotType + 1) % shotTypeCount;
+  if (Held(Control::Shot)) Shoot();
+  if (HeldFrames(Control::Change) % 12 == 1) {
+    shotType = static_cast<ShotType>((static_cast<std::int32_t>(shotType) + 1) % shotTypeCount);
+  }
 
   x += vx;
   y += vy;
@@ -156,10 +135,10 @@ void CFaify::Update() {
 void CFaify::Steer() {
   double dx = 0.0;
   double dy = 0.0;
-  if (Held(kLeft)) dx -= 1;
-  if (Held(kRight)) dx += 1;
-  if (Held(kUp)) dy -= 1;
-  if (Held(kDown)) dy += 1;
+  if (Held(Control::Left)) dx -= 1;
+  if (Held(Control::Right)) dx += 1;
+  if (Held(Control::Up)) dy -= 1;
+  if (Held(Control::Down)) dy += 1;
   if (dx != 0.0 || dy != 0.0) {
     const double length = std::sqrt(dx * dx + dy * dy);
     dx /= length;
@@ -170,16 +149,16 @@ void CFaify::Steer() {
 }
 
 void CFaify::Shoot() {
-  const bool power = Held(kPower);
+  const bool power = Held(Control::Power);
   switch (shotType) {
-    case Shot: {
-      if (age - lastShotAge[Shot] < kShotRefire) return;
+    case ShotType::Shot: {
+      if (age - lastShotAge[ShotIndex(ShotType::Shot)] < kShotRefire) return;
       const int n = (power && SpendMana(2.0) > 0) ? 4 : 1;
       for (int w = -n; w <= n; ++w)
         Fire(*this, kShotVolley, x + 40 - 26 * std::abs(w), y + 12 * w, vx + 10, vy);
       break;
     }
-    case Breath: {
+    case ShotType::Breath: {
       if (power && SpendMana(0.2) > 0) {
         for (int i = 0; i < 2; ++i) FirePuff(*this, kPowerBreathVolley, 42, 34);
       } else {
@@ -187,7 +166,7 @@ void CFaify::Shoot() {
       }
       break;
     }
-    case Beam: {
+    case ShotType::Beam: {
       if (power && SpendMana(0.32) > 0) {
         for (int w = -1; w <= 1; ++w)
           Fire(*this, kPowerBeamVolley, x + 18 - 10 * std::abs(w), y + 18 * w, 0.2 * vx + 32,
@@ -200,15 +179,16 @@ void CFaify::Shoot() {
     default:
       return;
   }
-  lastShotAge[shotType] = age;
+  lastShotAge[ShotIndex(shotType)] = age;
 }
 
 void CFaify::Draw() {
-  static const char* const kWingBeat[4] = {"dragon01_fly1", "dragon01_fly2", "dragon01_fly3",
-                                           "dragon01_fly2"};
+  static const char* const kWingBeat[4] = {asset::kDragonFly1, asset::kDragonFly2,
+                                           asset::kDragonFly3, asset::kDragonFly2};
   const int image = GraphicsRegistry::Image(kWingBeat[(age / 8) % 4]);
   kit::DrawImageRotatedAbout(static_cast<float>(x - ViewOrigin.x),
                              static_cast<float>(y - ViewOrigin.y), 32.0f, 16.0f, 1.0, 0.0, image,
                              true, false);
-  DrawStatusDisplay(*this, GameState.screenWidth / 2, GameState.screenHeight - 48);
+  const StatusValues status{health, maxHealth, mana, maxMana, static_cast<std::int32_t>(shotType)};
+  DrawStatusDisplay(status, GameState.screenWidth / 2, GameState.screenHeight - 48);
 }

@@ -5,14 +5,14 @@
 
 #include "object/char.h"
 
-enum ShotType : std::int32_t { Shot = 0, Breath = 1, Beam = 2 };
+enum class ShotType : std::int32_t { Shot = 0, Breath = 1, Beam = 2 };
 
 class CPlayer : public CChar {
  public:
   CPlayer();
-  void ReceiveItem(std::int32_t itemType) override;
+  void ReceiveItem(ItemType itemType) override;
 
-  std::int32_t shotType = Shot;
+  ShotType shotType = ShotType::Shot;
   std::int32_t shotTypeCount = 3;
   std::vector<std::int32_t> lastShotAge = std::vector<std::int32_t>(3, 0);
   std::int32_t knownLevel = 0;

@@ -6,8 +6,8 @@
 #include "app/game_state.h"
 #include "gfx/draw.h"
 #include "kit/image.h"
+#include "kit/numbers.h"
 #include "object/char.h"
-#include "object/helpers.h"
 
 std::vector<CPopDamage*>& CPopDamage::registry = *new std::vector<CPopDamage*>();
 
@@ -24,8 +24,7 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
   y = hit.y;
   kind = hit.kind;
   side = hit.side;
-  // A defeated character takes no further hits, and its memory may soon hold a
-  // new one: its number stops taking merges, so a stranger's hit never joins it.
+  // A defeated character takes no further hits: its number stops taking merges.
   const bool defeated = hit.health <= 0;
   for (auto it = registry.begin(); it != registry.end(); ++it) {
     CPopDamage* e = *it;
@@ -35,7 +34,7 @@ CPopDamage::CPopDamage(CChar& hit, std::int32_t damage) : value(damage), target(
       e->y = hit.y;
       e->vx = 0.0;
       e->vy = 0.0;
-      e->value = ClampToInt32(static_cast<double>(e->value) + damage);  // never wraps
+      e->value = kit::ClampToInt32(static_cast<double>(e->value) + damage);  // never wraps
       e->age = 0;
       if (defeated) registry.erase(it);
       Banish();
@@ -85,7 +84,7 @@ double CPopDamage::DrawY() const {
 
 int CPopDamage::Colour() const {
   // Red for damage the player takes, yellow for damage it deals.
-  return side == Player ? kit::MakeColour(250, 10, 10) : kit::MakeColour(250, 250, 0);
+  return side == Side::Player ? kit::MakeColour(250, 10, 10) : kit::MakeColour(250, 250, 0);
 }
 
 void CPopDamage::Draw() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "object/handle.h"
 #include "object/object.h"
 
 class CChar;
@@ -41,6 +42,6 @@ class CPopDamage : public CParticle {
   double DrawY() const;
 
   std::int32_t value = 0;
-  // Identity of the character hit; compared only, never dereferenced.
-  const void* target = nullptr;
+  // The character hit; compared only, to recognise later hits on the same one.
+  Handle<const CChar> target;
 };

@@ -5,15 +5,15 @@
 #include "kit/image.h"
 
 CProjectile::CProjectile(const CObject& shooter, double x, double y) : CObject(x, y) {
-  kind = Projectile;
+  kind = ObjectKind::Projectile;
   side = shooter.side;
   width = 8.0;
   height = 8.0;
-  color = side == Enemy ? kit::MakeColour(255, 55, 55) : kit::MakeColour(255, 255, 255);
+  color = side == Side::Enemy ? kit::MakeColour(255, 55, 55) : kit::MakeColour(255, 255, 255);
 }
 
 void CProjectile::Update() {
-  if (motion == MotionSlowing) {
+  if (motion == ProjectileMotion::Slowing) {
     vx *= 0.95;
     vy *= 0.95;
   }
@@ -42,7 +42,7 @@ void CProjectile::Update() {
 
 void CProjectile::Draw() {
   // Enemy shots go to their own layer, composed above everything else later.
-  if (side == Enemy) kit::SelectDrawTarget(LowerLayer);
+  if (side == Side::Enemy) kit::SelectDrawTarget(LowerLayer);
   if (image == 0) {
     DrawCircleInWorld(x, y, width * 0.5, color);
   } else {
@@ -53,7 +53,7 @@ void CProjectile::Draw() {
 }
 
 void CProjectile::OnCollide(CObject& other) {
-  if (other.kind == Item || other.kind == Projectile) return;
+  if (other.kind == ObjectKind::Item || other.kind == ObjectKind::Projectile) return;
   if (other.side == side) return;
   other.Damage(static_cast<double>(power), vx * knockback, vy * knockback);
   Banish();

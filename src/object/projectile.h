@@ -5,7 +5,7 @@
 
 #include "object/object.h"
 
-enum ProjectileMotion : std::int32_t { MotionStraight = 0, MotionSlowing = 2, MotionBeam = 3 };
+enum class ProjectileMotion : std::int32_t { Straight = 0, Slowing = 2, Beam = 3 };
 
 class CProjectile : public CObject {
  public:
@@ -21,5 +21,5 @@ class CProjectile : public CObject {
   std::int32_t lifetime = 60;
   std::int32_t color = 0;
   std::int32_t image = 0;
-  std::int32_t motion = MotionStraight;
+  ProjectileMotion motion = ProjectileMotion::Straight;
 };

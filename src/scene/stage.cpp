@@ -1,9 +1,9 @@
 #include "scene/stage.h"
 
 #include <memory>
+#include <utility>
 
 #include "app/game_state.h"
-#include "app/save_file.h"
 #include "audio/music_player.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
@@ -12,6 +12,7 @@
 #include "object/enemy.h"
 #include "object/object_list.h"
 #include "object/player.h"
+#include "res/asset_names.h"
 
 namespace {
 
@@ -22,19 +23,21 @@ constexpr int kEarlyInterval = 20;
 constexpr int kLateInterval = 90;
 constexpr int kGameOverPause = 90;
 
+std::function<void()> saveRequest;
+
 void SpawnEnemy() {
   const double y = 100 + kit::RandomInt(GameState.screenHeight - 201);
-  ObjectList::Add(std::make_shared<CEnemy>(static_cast<double>(GameState.screenWidth), y));
+  ObjectList::Add(std::make_unique<CEnemy>(static_cast<double>(GameState.screenWidth), y));
 }
 
 void RunTimeline(int t) {
   if (t < kWaveBoundary) {
-    if (t == kStageMusicFrame) MusicPlayer::PlayByName("green01");
+    if (t == kStageMusicFrame) MusicPlayer::PlayByName(asset::kStageSong);
     if (t % kEarlyInterval == 1) SpawnEnemy();
   } else {
     if (t == kBossFrame) {
-      MusicPlayer::PlayByName("boss01");
-      ObjectList::Add(std::make_shared<CBoss>(static_cast<double>(GameState.screenWidth),
+      MusicPlayer::PlayByName(asset::kBossSong);
+      ObjectList::Add(std::make_unique<CBoss>(static_cast<double>(GameState.screenWidth),
                                               static_cast<double>(GameState.screenHeight / 2)));
     }
     if (t % kLateInterval == 1) SpawnEnemy();
@@ -43,24 +46,26 @@ void RunTimeline(int t) {
 
 void RestartRun() {
   ObjectList::Clear();
-  GameState.scene = Title;
+  GameState.scene = Scene::Title;
   GameState.gameOverTimer = 0;
   GameState.stageTimer = -1;
   MusicPlayer::Stop();
-  SaveLevel();
-  GameState.player = std::make_shared<CFaify>();
-  ObjectList::Add(GameState.player);
+  if (saveRequest) saveRequest();
+  GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
 }
 
 void RunDefeatCountdown() {
   if (GameState.gameOverTimer == 0) {
-    if (GameState.player && GameState.player->banish != 0) GameState.gameOverTimer = 1;
+    const CFaify* player = GameState.player.Get();
+    if (player && player->banish != 0) GameState.gameOverTimer = 1;
     return;
   }
   if (++GameState.gameOverTimer >= kGameOverPause) RestartRun();
 }
 
 }  // namespace
+
+void SetSaveRequest(std::function<void()> save) { saveRequest = std::move(save); }
 
 int UpdateStage() {
   RunTimeline(GameState.stageTimer);

@@ -31,7 +31,7 @@ int UpdateTitle() {
 
   bool starting = false;
   if (kit::AnyInput() || kit::JoypadMask() != 0) {
-    GameState.scene = Stage;
+    GameState.scene = Scene::Stage;
     starting = true;
   }
 

@@ -69,14 +69,20 @@ std::string GameDigest(int framesRun) {
   }
   for (const auto& e : ObjectList::Effects()) HashObject(hash, *e);
   const GameStateData& g = GameState;
-  const CFaify* p = g.player.get();
+  // The dragon as it is, or as it was when it was destroyed.
+  LastState p;
+  if (const CFaify* dragon = g.player.Get()) {
+    p = {dragon->x, dragon->y, dragon->health, dragon->mana};
+  } else if (const LastState* fell = g.player.Last()) {
+    p = *fell;
+  }
   char line[512];
   std::snprintf(line, sizeof line,
                 "frame=%d scene=%s level=%d stageTimer=%d health=%d mana=%d x=%.3f y=%.3f "
                 "player=%d enemies=%d boss=%d bossHealth=%d items=%d projectiles=%d effects=%zu "
                 "hash=%016" PRIx64,
-                framesRun, g.scene == Stage ? "stage" : "title", g.level, g.stageTimer,
-                p ? p->health : 0, p ? p->mana : 0, p ? p->x : 0.0, p ? p->y : 0.0, players,
+                framesRun, g.scene == Scene::Stage ? "stage" : "title", g.level, g.stageTimer,
+                p.health, p.mana, p.x, p.y, players,
                 enemies, bosses, bossHealth, items, projectiles, ObjectList::Effects().size(), hash.value);
   return line;
 }

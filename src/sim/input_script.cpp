@@ -6,13 +6,16 @@
 #include <map>
 #include <sstream>
 
+#include "kit/input.h"
+
 namespace {
 
 const std::map<std::string, int>& KeyNames() {
   static const std::map<std::string, int> names{
-      {"escape", 1}, {"z", 44},    {"x", 45},     {"c", 46},     {"space", 57},
-      {"enter", 28}, {"up", 200},  {"left", 203}, {"right", 205}, {"down", 208},
-      {"p", 25},     {"pause", 197},
+      {"escape", kit::kKeyEscape}, {"z", kit::kKeyZ},         {"x", kit::kKeyX},
+      {"c", kit::kKeyC},           {"space", kit::kKeySpace}, {"enter", kit::kKeyReturn},
+      {"up", kit::kKeyUp},         {"left", kit::kKeyLeft},   {"right", kit::kKeyRight},
+      {"down", kit::kKeyDown},     {"p", kit::kKeyP},         {"pause", kit::kKeyPause},
   };
   return names;
 }

@@ -53,7 +53,7 @@ class PauseTest : public ::testing::Test {
   void StartStage(int frames = 10) {
     ASSERT_TRUE(Hold({kit::kKeyZ}, 3));
     ASSERT_TRUE(Hold({}, frames));
-    ASSERT_EQ(GameState.scene, Stage);
+    ASSERT_EQ(GameState.scene, Scene::Stage);
   }
   int now = 1000;
   LoopOptions options;
@@ -121,11 +121,11 @@ TEST_F(PauseTest, OnTheTitlePauseAndFullscreenKeysNeitherPauseNorStartTheStage) 
     ASSERT_TRUE(MainLoopPass(options));
     ASSERT_TRUE(MainLoopPass(options));
     kit::ClearInjectedKeys();
-    EXPECT_EQ(GameState.scene, Title) << keys.front();
+    EXPECT_EQ(GameState.scene, Scene::Title) << keys.front();
     EXPECT_FALSE(IsPaused());
   }
   ASSERT_TRUE(Hold({kit::kKeyReturn}, 1));
-  EXPECT_EQ(GameState.scene, Stage) << "any other key still starts the stage";
+  EXPECT_EQ(GameState.scene, Scene::Stage) << "any other key still starts the stage";
 }
 
 TEST_F(PauseTest, EscapeStillQuitsWhilePaused) {

@@ -2,7 +2,6 @@
 // 44.1 kHz signed 16-bit stereo, written in real time) and measures what was
 // written: the stage music must be heard, and hits must lean toward their side.
 // Set QUILLORB_CAPTURE_DIR to keep the raw files for listening or for sox.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"
 #include "kit/sound.h"
+#include "kit/test_support.h"
 #include "kit/window.h"
 
 namespace {
@@ -66,7 +66,7 @@ void Frames(int count) {
   for (int i = 0; i < count; ++i) {
     MusicPlayer::Update();
     SoundEffects::Update();
-    SDL_Delay(16);
+    kit::PauseForTesting(16);
   }
 }
 
@@ -97,8 +97,7 @@ class AudioCaptureTest : public ::testing::Test {
     ASSERT_EQ(kit::Start(settings), 0);
     kit::ForceWindowActiveForTesting(1);
     kit::OpenAudioDevice();
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (!driver || std::string(driver) != "disk") GTEST_SKIP() << "no disk audio driver";
+    if (kit::AudioDriverForTesting() != "disk") GTEST_SKIP() << "no disk audio driver";
     // The game's own audio start-up.
     MidiDevice::Instance().OpenDevice();
     MusicPlayer::LoadBgmList();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_report.h"
 #include "audio/audio_test_support.h"
 #include "audio/midi_device.h"
 #include "kit/midi.h"
@@ -24,9 +25,11 @@ class MusicPlayerTest : public audio_test::AudioTest {
  protected:
   void SetUp() override {
     AudioTest::SetUp();
+    MusicPlayer::SetErrorReport(ReportError);
     ASSERT_EQ(MidiDevice::Instance().OpenDevice(), 0);
   }
   void TearDown() override {
+    MusicPlayer::SetErrorReport(nullptr);
     MidiDevice::Instance().CloseDevice();
     MidiDevice::Release();
     AudioTest::TearDown();

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
 #include "kit/clock.h"
 #include "kit/sound.h"
+#include "kit/test_support.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ class SoundEffectsTest : public audio_test::AudioTest {
   // plays in real time, and the bound only keeps a broken mixer from hanging.
   static void RunUntilFinished() {
     for (int i = 0; i < 2000 && Only().doneFrames == 0; ++i) {
-      SDL_Delay(5);
+      kit::PauseForTesting(5);
       SoundEffects::Update();
     }
     ASSERT_EQ(Only().doneFrames, 1);

@@ -59,7 +59,7 @@ class StatusDisplayTest : public KitTest {
     ComposeLayers();
   }
   picture::ScratchDir scratch;
-  CPlayer player;
+  StatusValues player;
 };
 
 struct HealthCase {
@@ -195,7 +195,7 @@ TEST_F(StatusTextTest, TextsSitBesideTheCentreLine) {
 }
 
 TEST_F(StatusTextTest, ShotLabelLightsUpOnAChangeAndFades) {
-  player.shotType = Shot;
+  player.shotType = static_cast<std::int32_t>(ShotType::Shot);
   Show(100, 100, 100, 100);
   EXPECT_EQ(LastShownShotType, 0);
   EXPECT_EQ(ShotLabelTimer, 60);
@@ -206,7 +206,7 @@ TEST_F(StatusTextTest, ShotLabelLightsUpOnAChangeAndFades) {
   EXPECT_LT(dim, 150);  // 90 / 255 opaque, with the outline showing through
   EXPECT_GT(dim, 60);
 
-  player.shotType = Beam;
+  player.shotType = static_cast<std::int32_t>(ShotType::Beam);
   std::vector<int> brightness;
   for (int frame = 1; frame <= 62; ++frame) {
     Show(100, 100, 100, 100);

@@ -2,7 +2,6 @@
 // synthesiser's own file player, and the game's thread then waited forever for
 // the audio lock. Each must now be refused at registration or play without
 // holding the game up. A watchdog turns a hang into a failure.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -21,6 +20,7 @@
 #include "audio/audio_test_support.h"
 #include "kit/midi.h"
 #include "kit/sound.h"
+#include "kit/test_support.h"
 
 namespace {
 
@@ -116,7 +116,7 @@ class MidiDamagedSongTest : public audio_test::AudioTest {
       kit::PlaySound(hit);
       kit::SetSoundPan(hit, frame * 500);
       kit::SetMidiMasterVolume(-13 - frame);
-      SDL_Delay(16);
+      kit::PauseForTesting(16);
     }
     kit::StopMidi();
     EXPECT_EQ(kit::PlayingMidiId(), -1) << name;

@@ -1,7 +1,5 @@
 #include "kit/midi.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
+#include "kit/test_support.h"
 
 namespace {
 
@@ -139,7 +138,7 @@ TEST_F(MidiTest, APausedSongHoldsItsPlaceAndStopEndsIt) {
   kit::PauseMidi();
   EXPECT_TRUE(kit::IsMidiPaused());
   const auto held = kit::MidiPositionForTesting();
-  SDL_Delay(50);  // the device keeps asking for sound meanwhile
+  kit::PauseForTesting(50);  // the device keeps asking for sound meanwhile
   kit::RenderMidiForTesting(block.data(), 4410);
   EXPECT_EQ(loudest(), 0);
   EXPECT_EQ(kit::MidiPositionForTesting(), held);

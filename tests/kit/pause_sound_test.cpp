@@ -1,8 +1,8 @@
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
 #include "kit/sound.h"
+#include "kit/test_support.h"
 
 namespace {
 
@@ -22,13 +22,13 @@ TEST_F(PauseSoundTest, HeldSoundsWaitPastTheirLengthAndThenPlayOnToTheirEnd) {
   ASSERT_EQ(kit::PlaySound(second), 0);
   kit::PauseSoundChannels();
   EXPECT_EQ(kit::PausedSoundCount(), 2);
-  SDL_Delay(600);  // twice the sound's length: a held sound does not move on
+  kit::PauseForTesting(600);  // twice the sound's length: a held sound does not move on
   EXPECT_TRUE(kit::IsSoundPlaying(first));
   EXPECT_TRUE(kit::IsSoundPlaying(second));
 
   kit::ResumeSoundChannels();
   EXPECT_EQ(kit::PausedSoundCount(), 0);
-  for (int i = 0; i < 2000 && kit::IsSoundPlaying(first); ++i) SDL_Delay(5);
+  for (int i = 0; i < 2000 && kit::IsSoundPlaying(first); ++i) kit::PauseForTesting(5);
   EXPECT_FALSE(kit::IsSoundPlaying(first));
 }
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
 #include "kit/log.h"
+#include "kit/test_support.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ using audio_test::WriteFile;
 // Waits for a sound to end; the dummy device plays in real time. The bound
 // only keeps a broken mixer from hanging the test.
 bool WaitUntilSilent(int handle) {
-  for (int i = 0; i < 2000 && kit::IsSoundPlaying(handle); ++i) SDL_Delay(5);
+  for (int i = 0; i < 2000 && kit::IsSoundPlaying(handle); ++i) kit::PauseForTesting(5);
   return !kit::IsSoundPlaying(handle);
 }
 

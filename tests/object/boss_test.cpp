@@ -23,15 +23,6 @@
 
 namespace {
 
-template <class T>
-std::vector<std::shared_ptr<T>> PendingOf() {
-  std::vector<std::shared_ptr<T>> found;
-  for (const ObjectRef& object : ObjectList::PendingObjects()) {
-    if (auto typed = std::dynamic_pointer_cast<T>(object)) found.push_back(typed);
-  }
-  return found;
-}
-
 double Degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
 
 class BossTest : public ObjectWorldTest {
@@ -50,8 +41,8 @@ class BossTest : public ObjectWorldTest {
     boss.age = age;
     return boss;
   }
-  static std::vector<std::int32_t> QueuedItemTypes() {
-    std::vector<std::int32_t> types;
+  static std::vector<ItemType> QueuedItemTypes() {
+    std::vector<ItemType> types;
     for (const auto& item : PendingOf<CItem>()) types.push_back(item->itemType);
     return types;
   }
@@ -71,8 +62,8 @@ TEST_F(BossTest, StartsInPhaseOneWithLevelScaledHealth) {
     EXPECT_EQ(boss.pattern, 1);
     EXPECT_EQ(boss.width, 64.0);
     EXPECT_EQ(boss.height, 64.0);
-    EXPECT_EQ(boss.side, Enemy);
-    EXPECT_EQ(boss.target, player);
+    EXPECT_EQ(boss.side, Side::Enemy);
+    EXPECT_EQ(boss.target.Get(), player);
   }
 }
 
@@ -119,10 +110,10 @@ TEST_F(BossTest, PhaseFollowsHealthThresholdsScaledByTheLevel) {
 }
 
 TEST_F(BossTest, EachItemShowerComesOnceHealthFirst) {
-  std::vector<std::int32_t> first(31, Health);
-  first.resize(60, Mana);
-  std::vector<std::int32_t> second(41, Health);
-  second.resize(80, Mana);
+  std::vector<ItemType> first(31, ItemType::Health);
+  first.resize(60, ItemType::Mana);
+  std::vector<ItemType> second(41, ItemType::Health);
+  second.resize(80, ItemType::Mana);
 
   CBoss boss = AtPost(1, 3000);
   Step(boss);
@@ -173,9 +164,9 @@ TEST_F(BossTest, PhaseOneSpraysTwoSlowingShotsPerFrameFromAge70) {
     EXPECT_EQ(shot->power, 1);
     EXPECT_EQ(shot->knockback, 0.05);
     EXPECT_EQ(shot->lifetime, 40);
-    EXPECT_EQ(shot->motion, MotionSlowing);
+    EXPECT_EQ(shot->motion, ProjectileMotion::Slowing);
     EXPECT_EQ(shot->width, 10.0);
-    EXPECT_EQ(shot->side, Enemy);
+    EXPECT_EQ(shot->side, Side::Enemy);
     // At rest on the post: the velocity is the aimed direction times 36..40.
     const double speed = std::hypot(shot->vx, shot->vy);
     EXPECT_GE(speed, 36.0 - 1e-9);
@@ -200,7 +191,7 @@ TEST_F(BossTest, PhaseTwoFanAtAge100PointsUpAndSlightlyLeft) {
     EXPECT_EQ(shot.power, 4);
     EXPECT_EQ(shot.knockback, 0.3);
     EXPECT_EQ(shot.lifetime, 40);
-    EXPECT_EQ(shot.motion, MotionStraight);
+    EXPECT_EQ(shot.motion, ProjectileMotion::Straight);
     EXPECT_EQ(shot.width, 16.0);
   }
   // The middle shot: (-cos 80, -sin 80), up and a little to the left.
@@ -246,12 +237,12 @@ TEST_F(BossTest, PhaseThreeFiresAimedFansOfFiveSixFramesApart) {
     EXPECT_EQ(shot.knockback, 0.9);
     EXPECT_EQ(shot.lifetime, 180);
     EXPECT_EQ(shot.width, 12.0);
-    EXPECT_EQ(shot.motion, MotionStraight);
+    EXPECT_EQ(shot.motion, ProjectileMotion::Straight);
   }
 }
 
 TEST_F(BossTest, DefeatRaisesTheLevelAndRestartsTheTimeline) {
-  auto boss = std::make_shared<CBoss>(680.0, 300.0);
+  auto boss = std::make_unique<CBoss>(680.0, 300.0);
   boss->health = 1;
   boss->Damage(50.0, 0.0, 0.0);
   EXPECT_NE(boss->banish, 0);
@@ -264,7 +255,7 @@ TEST_F(BossTest, DefeatRaisesTheLevelAndRestartsTheTimeline) {
 
 TEST_F(BossTest, DefeatAtTheLargestLevelKeepsItInsteadOfWrapping) {
   GameState.level = 2147483647;
-  auto boss = std::make_shared<CBoss>(680.0, 300.0);
+  auto boss = std::make_unique<CBoss>(680.0, 300.0);
   EXPECT_GT(boss->health, 0);
   boss->Damage(50.0, 0.0, 0.0);
   EXPECT_NE(boss->banish, 0);
@@ -276,7 +267,7 @@ TEST_F(BossTest, DefeatAtTheLargestLevelKeepsItInsteadOfWrapping) {
 }
 
 TEST_F(BossTest, ClearingTheListAtARestartLeavesTheLevelAlone) {
-  ObjectList::Add(std::make_shared<CBoss>(680.0, 300.0));
+  ObjectList::Add(std::make_unique<CBoss>(680.0, 300.0));
   ObjectList::UpdateAll();
   ObjectList::Clear();
   EXPECT_EQ(GameState.level, 0);
@@ -284,7 +275,7 @@ TEST_F(BossTest, ClearingTheListAtARestartLeavesTheLevelAlone) {
 }
 
 TEST_F(BossTest, RammingThePlayerHurtsBoth) {
-  auto boss = std::make_shared<CBoss>(680.0, 300.0);
+  auto boss = std::make_unique<CBoss>(680.0, 300.0);
   boss->vx = -3.0;
   player->x = 680.0;
   player->health = 100;

@@ -10,6 +10,7 @@
 
 #include "app/game_state.h"
 #include "kit/clock.h"
+#include "kit/numbers.h"
 #include "object/helpers.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"
@@ -19,7 +20,7 @@ namespace {
 // A bare character of either side.
 class CTestChar : public CChar {
  public:
-  explicit CTestChar(std::int32_t side) : CChar(50.0, 60.0) { this->side = side; }
+  explicit CTestChar(Side side) : CChar(50.0, 60.0) { this->side = side; }
 };
 
 class CharTest : public ::testing::Test {
@@ -71,7 +72,7 @@ class ResetPoints : public CharTest, public ::testing::WithParamInterface<ResetC
 TEST_P(ResetPoints, FillBothCurrentAndMaximumWithTheFlooredScaledBase) {
   const ResetCase c = GetParam();
   GameState.level = c.level;
-  CTestChar who(Enemy);
+  CTestChar who(Side::Enemy);
   who.health = 1;
   who.mana = 2;
   who.ResetHealth(c.base);
@@ -94,12 +95,12 @@ TEST_F(CharTest, DamageDrawsTheRangeThenTheScaleAndFloors) {
   GameState.level = 3;
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
     kit::SeedRandom(seed);
-    const double r = RandomRange(-1.0, 1.0);
-    const double u = RandomUnit();
+    const double r = kit::RandomRange(-1.0, 1.0);
+    const double u = kit::RandomUnit();
     const auto expected =
         static_cast<std::int32_t>(std::floor(40.0 * DamageLevelFactor(3) * (1 + u * r * 0.2)));
     kit::SeedRandom(seed);
-    CTestChar target(Enemy);
+    CTestChar target(Side::Enemy);
     EXPECT_EQ(target.Damage(40.0, 0.0, 0.0), expected) << "seed " << seed;
     EXPECT_EQ(target.health, 100 - expected);
   }
@@ -108,7 +109,7 @@ TEST_F(CharTest, DamageDrawsTheRangeThenTheScaleAndFloors) {
 TEST_F(CharTest, DamageStaysWithinAFifthOfThePower) {
   for (std::uint32_t seed = 1; seed <= 200; ++seed) {
     kit::SeedRandom(seed);
-    CTestChar target(Enemy);
+    CTestChar target(Side::Enemy);
     target.health = 1000;
     const std::int32_t dmg = target.Damage(100.0, 0.0, 0.0);
     EXPECT_GE(dmg, 80);
@@ -117,13 +118,13 @@ TEST_F(CharTest, DamageStaysWithinAFifthOfThePower) {
 }
 
 TEST_F(CharTest, PowerZeroStillDealsOnePoint) {
-  CTestChar target(Enemy);
+  CTestChar target(Side::Enemy);
   EXPECT_EQ(target.Damage(0.0, 0.0, 0.0), 1);
   EXPECT_EQ(target.health, 99);
 }
 
 TEST_F(CharTest, DamagePushesBackAndQueuesOneDamageNumber) {
-  CTestChar target(Enemy);
+  CTestChar target(Side::Enemy);
   target.vx = 1.0;
   target.Damage(5.0, 2.5, -0.5);
   EXPECT_DOUBLE_EQ(target.vx, 3.5);
@@ -148,12 +149,12 @@ class PlayerManaGain : public CharTest, public ::testing::WithParamInterface<Man
 TEST_P(PlayerManaGain, HitsOnThePlayerPayIntoManaUpToTheMaximum) {
   const ManaGainCase c = GetParam();
   kit::SeedRandom(1);
-  const double r = RandomRange(-1.0, 1.0);
-  const double u = RandomUnit();
+  const double r = kit::RandomRange(-1.0, 1.0);
+  const double u = kit::RandomUnit();
   // Find the power that deals exactly 10 with this seed's draws.
   const double power = 10.5 / (1 + u * r * 0.2);
   kit::SeedRandom(1);
-  CTestChar player(Player);
+  CTestChar player(Side::Player);
   player.mana = c.mana;
   player.maxMana = c.maxMana;
   ASSERT_EQ(player.Damage(power, 0.0, 0.0), 10);
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerManaGain,
                                            ManaGainCase{100, 100, 100}));
 
 TEST_F(CharTest, EnemyHitDoesNotGainMana) {
-  CTestChar enemy(Enemy);
+  CTestChar enemy(Side::Enemy);
   enemy.mana = 50;
   enemy.Damage(10.0, 0.0, 0.0);
   EXPECT_EQ(enemy.mana, 50);
@@ -179,7 +180,7 @@ TEST_F(CharTest, DefeatedOpponentDropsTwoToSixItemsAndIsBanished) {
     ObjectList::UpdateAll();
     ObjectList::Clear();
     kit::SeedRandom(seed);
-    CTestChar enemy(Enemy);
+    CTestChar enemy(Side::Enemy);
     enemy.health = 5;
     enemy.Damage(50.0, 0.0, 0.0);
     EXPECT_EQ(enemy.banish, 1);
@@ -187,8 +188,8 @@ TEST_F(CharTest, DefeatedOpponentDropsTwoToSixItemsAndIsBanished) {
     ASSERT_GE(items.size(), 2u);
     ASSERT_LE(items.size(), 6u);
     ++seen[items.size()];
-    for (const ObjectRef& item : items) {
-      EXPECT_EQ(item->kind, Item);
+    for (const ObjectPtr& item : items) {
+      EXPECT_EQ(item->kind, ObjectKind::Item);
       EXPECT_EQ(item->x, 50.0);
       EXPECT_EQ(item->y, 60.0);
     }
@@ -197,7 +198,7 @@ TEST_F(CharTest, DefeatedOpponentDropsTwoToSixItemsAndIsBanished) {
 }
 
 TEST_F(CharTest, DefeatedPlayerDropsNothingAndIsBanished) {
-  CTestChar player(Player);
+  CTestChar player(Side::Player);
   player.health = 5;
   player.Damage(50.0, 0.0, 0.0);
   EXPECT_EQ(player.banish, 1);
@@ -221,7 +222,7 @@ class SpendMana : public CharTest, public ::testing::WithParamInterface<SpendCas
 
 TEST_P(SpendMana, PaysByWholePointsAndCarriesTheRestAsCredit) {
   const SpendCase c = GetParam();
-  CTestChar who(Player);
+  CTestChar who(Side::Player);
   who.mana = c.mana;
   who.manaCredit = c.credit;
   EXPECT_NEAR(who.SpendMana(c.cost), c.spent, 1e-12);
@@ -241,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpendCase{0, 0.1, 0.32, 0.1, 0, 0.0}));
 
 TEST_F(CharTest, SpendingInSmallStepsUsesEveryPointExactlyOnce) {
-  CTestChar who(Player);
+  CTestChar who(Side::Player);
   who.mana = 2;
   who.manaCredit = 0.0;
   double total = 0.0;
@@ -257,13 +258,13 @@ TEST_F(CharTest, SpendingInSmallStepsUsesEveryPointExactlyOnce) {
 TEST_F(CharTest, RandomRangeWithSwappedBoundsIsTheSameDraw) {
   for (std::uint32_t seed = 1; seed <= 10; ++seed) {
     kit::SeedRandom(seed);
-    const double forward = RandomRange(-1.0, 1.0);
+    const double forward = kit::RandomRange(-1.0, 1.0);
     kit::SeedRandom(seed);
-    EXPECT_EQ(RandomRange(1.0, -1.0), forward);
+    EXPECT_EQ(kit::RandomRange(1.0, -1.0), forward);
     EXPECT_GE(forward, -1.0);
     EXPECT_LE(forward, 1.0);
   }
-  EXPECT_EQ(RandomRange(2.5, 2.5), 2.5);
+  EXPECT_EQ(kit::RandomRange(2.5, 2.5), 2.5);
 }
 
 TEST_F(CharTest, NormalizeGivesUnitVectorsAndLeavesZeroAlone) {

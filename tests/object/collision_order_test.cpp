@@ -51,22 +51,22 @@ void BanishSome(const std::vector<CObject*>& all) {
     if (static_cast<CProbe*>(object)->startBanished) object->banish = 1;
 }
 
-std::vector<std::shared_ptr<CProbe>> Populate(Scene& scene, int count) {
-  std::vector<std::shared_ptr<CProbe>> probes;
+std::vector<std::unique_ptr<CProbe>> Populate(Scene& scene, int count) {
+  std::vector<std::unique_ptr<CProbe>> probes;
   for (int id = 0; id < count; ++id) {
-    auto probe = std::make_shared<CProbe>(id, scene);
+    auto probe = std::make_unique<CProbe>(id, scene);
     probe->x = static_cast<double>(scene.rng() % 200);
     probe->y = static_cast<double>(scene.rng() % 200);
     probe->width = static_cast<double>(scene.rng() % 24);
     probe->startBanished = scene.rng() % 10 == 0;
     scene.all.push_back(probe.get());
-    probes.push_back(probe);
+    probes.push_back(std::move(probe));
   }
   return probes;
 }
 
 // Every pair in order, skipping banished ones, strict circle test on widths.
-void PlainPairLoop(const std::vector<std::shared_ptr<CProbe>>& objects) {
+void PlainPairLoop(const std::vector<std::unique_ptr<CProbe>>& objects) {
   for (std::size_t i = 0; i < objects.size(); ++i) {
     for (std::size_t j = i + 1; j < objects.size(); ++j) {
       CObject& a = *objects[i];
@@ -93,7 +93,7 @@ TEST(CollisionOrderTest, MakesExactlyThePlainLoopsCallsWhateverTouchesChange) {
     PlainPairLoop(reference);
 
     Scene actual(seed);
-    for (const auto& probe : Populate(actual, count)) ObjectList::Add(probe);
+    for (auto& probe : Populate(actual, count)) ObjectList::Add(std::move(probe));
     ObjectList::UpdateAll();  // admits them; probes do nothing when updated
     BanishSome(actual.all);
     ObjectList::CollideAll();

@@ -18,15 +18,6 @@
 
 namespace {
 
-template <class T>
-std::vector<std::shared_ptr<T>> PendingOf() {
-  std::vector<std::shared_ptr<T>> found;
-  for (const ObjectRef& object : ObjectList::PendingObjects()) {
-    if (auto typed = std::dynamic_pointer_cast<T>(object)) found.push_back(typed);
-  }
-  return found;
-}
-
 // Records every hit instead of applying it, in the order the hits come.
 struct HitLog {
   struct Hit {
@@ -38,7 +29,7 @@ struct HitLog {
 
 class SpyChar : public CChar {
  public:
-  SpyChar(HitLog& log, std::int32_t side) : log(log) { this->side = side; }
+  SpyChar(HitLog& log, Side side) : log(log) { this->side = side; }
   std::int32_t Damage(double power, double knockX, double knockY) override {
     log.hits.push_back({"other", power, knockX, knockY});
     return 0;
@@ -87,11 +78,11 @@ TEST_F(EnemyTest, StartsAtRestAsAnEnemyCharacterAimingAtTheCurrentPlayer) {
   EXPECT_EQ(enemy.y, 200.0);
   EXPECT_EQ(enemy.vx, 0.0);
   EXPECT_EQ(enemy.vy, 0.0);
-  EXPECT_EQ(enemy.kind, Character);
-  EXPECT_EQ(enemy.side, Enemy);
+  EXPECT_EQ(enemy.kind, ObjectKind::Character);
+  EXPECT_EQ(enemy.side, Side::Enemy);
   EXPECT_EQ(enemy.width, 32.0);
   EXPECT_EQ(enemy.height, 32.0);
-  EXPECT_EQ(enemy.target, player);
+  EXPECT_EQ(enemy.target.Get(), player);
 }
 
 TEST_F(EnemyTest, DrawsEveryPatternFromOneToFour) {
@@ -214,8 +205,8 @@ TEST_F(EnemyTest, ShotsCarryThePatternsSettings) {
     ASSERT_EQ(shots.size(), c.velocities.size());
     for (std::size_t i = 0; i < shots.size(); ++i) {
       const CProjectile& shot = *shots[i];
-      EXPECT_EQ(shot.side, Enemy);
-      EXPECT_EQ(shot.kind, Projectile);
+      EXPECT_EQ(shot.side, Side::Enemy);
+      EXPECT_EQ(shot.kind, ObjectKind::Projectile);
       EXPECT_EQ(shot.x, 400.0);
       EXPECT_EQ(shot.y, 300.0);
       EXPECT_EQ(shot.power, c.power);
@@ -223,7 +214,7 @@ TEST_F(EnemyTest, ShotsCarryThePatternsSettings) {
       EXPECT_EQ(shot.lifetime, c.lifetime);
       EXPECT_EQ(shot.width, c.size);
       EXPECT_EQ(shot.height, c.size);
-      EXPECT_EQ(shot.motion, MotionStraight);
+      EXPECT_EQ(shot.motion, ProjectileMotion::Straight);
       EXPECT_NEAR(shot.vx, c.velocities[i].first, 1e-12) << "shot " << i;
       EXPECT_NEAR(shot.vy, c.velocities[i].second, 1e-12) << "shot " << i;
     }
@@ -289,7 +280,7 @@ TEST_F(EnemyTest, RammingHitsTheOtherFirstThenItselfWithSpeedsTakenBefore) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HitLog log;
-    SpyChar other(log, Player);
+    SpyChar other(log, Side::Player);
     other.vx = c.otherVx;
     other.vy = c.otherVy;
     SpyEnemy enemy(log, 400.0, 300.0);
@@ -312,11 +303,11 @@ TEST_F(EnemyTest, RammingIgnoresProjectilesItemsAndItsOwnSide) {
   HitLog log;
   SpyEnemy enemy(log, 400.0, 300.0);
   enemy.vx = -3.0;
-  SpyChar ally(log, Enemy);
+  SpyChar ally(log, Side::Enemy);
   CEnemy otherEnemy(400.0, 300.0);
   CProjectile enemyShot(enemy, 400.0, 300.0);
   CProjectile playerShot(*player, 400.0, 300.0);
-  CItem item(Health, 400.0, 300.0);
+  CItem item(ItemType::Health, 400.0, 300.0);
   for (CObject* other : std::vector<CObject*>{&ally, &otherEnemy, &enemyShot, &playerShot, &item}) {
     enemy.OnCollide(*other);
   }
@@ -325,9 +316,10 @@ TEST_F(EnemyTest, RammingIgnoresProjectilesItemsAndItsOwnSide) {
 }
 
 TEST_F(EnemyTest, RammingThePlayerThroughTheCollisionPassHurtsBoth) {
-  auto enemy = std::make_shared<CEnemy>(200.0, 300.0);
-  ObjectList::Add(player);
-  ObjectList::Add(enemy);
+  auto owned = std::make_unique<CEnemy>(200.0, 300.0);
+  CEnemy* enemy = owned.get();
+  AddPlayerToList();
+  ObjectList::Add(std::move(owned));
   ObjectList::UpdateAll();
   player->x = enemy->x;
   player->y = enemy->y;
@@ -339,22 +331,22 @@ TEST_F(EnemyTest, RammingThePlayerThroughTheCollisionPassHurtsBoth) {
 }
 
 TEST_F(EnemyTest, KeepsAimingAtTheDefeatedPlayerAfterItIsGone) {
-  auto enemy = std::make_shared<CEnemy>(400.0, 300.0);
+  auto enemy = std::make_unique<CEnemy>(400.0, 300.0);
   enemy->pattern = 1;
-  std::weak_ptr<CFaify> watch = player;
-  player.reset();
-  GameState.player.reset();
-  ASSERT_FALSE(watch.expired());  // the enemy's own reference keeps it readable
+  const std::uint64_t dragon = player->spawn;
+  GameState.player = {};
+  DestroyPlayer();
+  ASSERT_EQ(enemy->target.Get(), nullptr);  // gone, but where it fell stays readable
   Step(*enemy);
   EXPECT_NEAR(enemy->vx, -0.6 * 4 / 30, 1e-12);
   EXPECT_NEAR(enemy->vy, 0.8 * 4 / 30, 1e-12);
   enemy.reset();
-  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(traces::Find(dragon), nullptr) << "nobody refers to the dragon any more";
 }
 
 TEST_F(EnemyTest, WithoutAPlayerItNeitherHomesNorAims) {
-  GameState.player.reset();
-  player.reset();
+  GameState.player = {};
+  DestroyPlayer();
   CEnemy enemy(400.0, 300.0);
   enemy.pattern = 3;
   enemy.age = 30;

@@ -16,37 +16,27 @@
 #include "object/player.h"
 #include "object/projectile.h"
 #include "support/kit_fixture.h"
+#include "support/object_world.h"
 
 namespace {
 
-class ItemTest : public KitTest {
+class ItemTest : public ObjectWorldTest {
  protected:
   void SetUp() override {
-    KitTest::SetUp();
+    ObjectWorldTest::SetUp();
     GameState.level = 0;
-    player = std::make_shared<CFaify>();
-    player->x = 400.0;
-    player->y = 300.0;
+    PlacePlayer(400.0, 300.0);
     player->health = 50;
     player->mana = 50;
-    GameState.player = player;
-  }
-  void TearDown() override {
-    ObjectList::UpdateAll();
-    ObjectList::Clear();
-    GameState.player.reset();
-    KitTest::TearDown();
   }
   // Admits what is queued, then puts everything back where the test wants it.
-  static void Admit(const std::vector<std::pair<ObjectRef, std::pair<double, double>>>& placed) {
-    for (const auto& [object, at] : placed) ObjectList::Add(object);
+  static void Admit(const std::vector<std::pair<CObject*, std::pair<double, double>>>& placed) {
     ObjectList::UpdateAll();
     for (const auto& [object, at] : placed) {
       object->x = at.first;
       object->y = at.second;
     }
   }
-  std::shared_ptr<CFaify> player;
 };
 
 TEST_F(ItemTest, BurstsOutWithTwoDrawsForAngleAndSpeed) {
@@ -54,24 +44,24 @@ TEST_F(ItemTest, BurstsOutWithTwoDrawsForAngleAndSpeed) {
   const int r1 = kit::RandomInt(268435455);
   const int r2 = kit::RandomInt(268435455);
   kit::SeedRandom(777);
-  const CItem item(Mana, 120.0, 80.0);
+  const CItem item(ItemType::Mana, 120.0, 80.0);
   const double angle = r1 * 360.0 / 268435456.0 * std::numbers::pi / 180.0;
   const double speed = 10.0 + 6.0 * r2 / 268435455.0;
   EXPECT_DOUBLE_EQ(item.vx, speed * std::cos(angle));
   EXPECT_DOUBLE_EQ(item.vy, speed * std::sin(angle));
   EXPECT_EQ(item.x, 120.0);
   EXPECT_EQ(item.y, 80.0);
-  EXPECT_EQ(item.itemType, Mana);
-  EXPECT_EQ(item.kind, Item);
-  EXPECT_EQ(item.side, Neutral);
+  EXPECT_EQ(item.itemType, ItemType::Mana);
+  EXPECT_EQ(item.kind, ObjectKind::Item);
+  EXPECT_EQ(item.side, Side::Neutral);
   EXPECT_EQ(item.width, 8.0);
   EXPECT_EQ(item.height, 8.0);
-  EXPECT_EQ(item.target, player);
+  EXPECT_EQ(item.target.Get(), player);
 }
 
 TEST_F(ItemTest, BurstSpeedStaysBetweenTenAndSixteen) {
   for (int i = 0; i < 500; ++i) {
-    const CItem item(Health, 0.0, 0.0);
+    const CItem item(ItemType::Health, 0.0, 0.0);
     const double speed = std::hypot(item.vx, item.vy);
     ASSERT_GE(speed, 10.0 - 1e-9);
     ASSERT_LE(speed, 16.0 + 1e-9);
@@ -90,7 +80,7 @@ TEST_F(ItemTest, HomesWithInertiaAndEasesInWithinTwentyPixels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CItem item(Health, c.x, c.y);
+    CItem item(ItemType::Health, c.x, c.y);
     item.vx = 0.0;
     item.vy = 0.0;
     item.Update();
@@ -103,13 +93,13 @@ TEST_F(ItemTest, HomesWithInertiaAndEasesInWithinTwentyPixels) {
 
 TEST_F(ItemTest, FarFromThePlayerTheSpeedApproachesTwenty) {
   player->x = 1e6;
-  CItem item(Health, 0.0, 300.0);
+  CItem item(ItemType::Health, 0.0, 300.0);
   for (int i = 0; i < 300; ++i) item.Update();
   EXPECT_NEAR(std::hypot(item.vx, item.vy), 20.0, 1e-3);
 }
 
 TEST_F(ItemTest, ReleasedOnThePlayerFliesOffAndComesBack) {
-  CItem item(Health, 400.0, 300.0);
+  CItem item(ItemType::Health, 400.0, 300.0);
   double farthest = 0.0;
   for (int i = 0; i < 600; ++i) {
     item.Update();
@@ -126,9 +116,11 @@ TEST_F(ItemTest, PickedUpByTheDragonWithinSixPixelsOfItsCentre) {
   } cases[] = {{0.0, true}, {5.9, true}, {6.0, false}, {10.0, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.distance);
-    ObjectList::Clear();
+    DropAllObjects();
+    PlacePlayer(400.0, 300.0);
     player->health = 50;
-    auto item = std::make_shared<CItem>(Health, 0.0, 0.0);
+    AddPlayerToList();
+    auto* item = ObjectList::Add(std::make_unique<CItem>(ItemType::Health, 0.0, 0.0));
     Admit({{player, {400.0, 300.0}}, {item, {400.0, 300.0 + c.distance}}});
     ObjectList::CollideAll();
     EXPECT_EQ(item->banish != 0, c.picked);
@@ -142,9 +134,9 @@ TEST_F(ItemTest, EachTypeRestoresItsOwnGaugeAndIsUsedUpEvenWhenFull) {
     std::int32_t health, mana;  // before
     std::int32_t healthAfter, manaAfter;
   } cases[] = {
-      {Health, 50, 50, 51, 50},
-      {Mana, 50, 50, 50, 51},
-      {Health, 100, 50, 100, 50},
+      {ItemType::Health, 50, 50, 51, 50},
+      {ItemType::Mana, 50, 50, 50, 51},
+      {ItemType::Health, 100, 50, 100, 50},
   };
   for (const auto& c : cases) {
     player->health = c.health;
@@ -158,8 +150,9 @@ TEST_F(ItemTest, EachTypeRestoresItsOwnGaugeAndIsUsedUpEvenWhenFull) {
 }
 
 TEST_F(ItemTest, TwoItemsTouchingTheDragonInOnePassAreBothCollected) {
-  auto first = std::make_shared<CItem>(Health, 0.0, 0.0);
-  auto second = std::make_shared<CItem>(Health, 0.0, 0.0);
+  auto* first = ObjectList::Add(std::make_unique<CItem>(ItemType::Health, 0.0, 0.0));
+  AddPlayerToList();
+  auto* second = ObjectList::Add(std::make_unique<CItem>(ItemType::Health, 0.0, 0.0));
   Admit({{first, {401.0, 300.0}}, {player, {400.0, 300.0}}, {second, {399.0, 301.0}}});
   ObjectList::CollideAll();
   EXPECT_NE(first->banish, 0);
@@ -170,8 +163,8 @@ TEST_F(ItemTest, TwoItemsTouchingTheDragonInOnePassAreBothCollected) {
 TEST_F(ItemTest, NothingButThePlayerPicksItUp) {
   CEnemy enemy(400.0, 300.0);
   CProjectile playerShot(*player, 400.0, 300.0);
-  CItem otherItem(Mana, 400.0, 300.0);
-  CItem item(Health, 400.0, 300.0);
+  CItem otherItem(ItemType::Mana, 400.0, 300.0);
+  CItem item(ItemType::Health, 400.0, 300.0);
   for (CObject* other : std::vector<CObject*>{&enemy, &playerShot, &otherItem}) {
     item.OnCollide(*other);
     other->OnCollide(item);
@@ -182,21 +175,20 @@ TEST_F(ItemTest, NothingButThePlayerPicksItUp) {
 }
 
 TEST_F(ItemTest, KeepsHomingOnTheDefeatedPlayerAfterItIsGone) {
-  CItem item(Health, 0.0, 300.0);
+  CItem item(ItemType::Health, 0.0, 300.0);
   item.vx = item.vy = 0.0;
-  std::weak_ptr<CFaify> watch = player;
-  player.reset();
-  GameState.player.reset();
-  ASSERT_FALSE(watch.expired());
+  GameState.player = {};
+  DestroyPlayer();
+  ASSERT_EQ(item.target.Get(), nullptr);  // gone, but where it fell stays readable
   item.Update();
   EXPECT_DOUBLE_EQ(item.vx, 1.0);
   EXPECT_DOUBLE_EQ(item.vy, 0.0);
 }
 
 TEST_F(ItemTest, WithoutAPlayerItCoastsToAStop) {
-  GameState.player.reset();
-  player.reset();
-  CItem item(Health, 100.0, 100.0);
+  GameState.player = {};
+  DestroyPlayer();
+  CItem item(ItemType::Health, 100.0, 100.0);
   for (int i = 0; i < 1000; ++i) item.Update();
   EXPECT_NEAR(std::hypot(item.vx, item.vy), 0.0, 1e-6);
 }
@@ -205,10 +197,10 @@ TEST_F(ItemTest, IsDrawnAsATranslucentSquareInItsTypesColourAndRestoresTheBlend)
   const struct {
     ItemType type;
     unsigned full;
-  } cases[] = {{Health, 0xFFB4B4u}, {Mana, 0xB4B4FFu}};
+  } cases[] = {{ItemType::Health, 0xFFB4B4u}, {ItemType::Mana, 0xB4B4FFu}};
   const auto rgb = [](int x, int y) { return kit::ReadBackBufferPixel(x, y) & 0xFFFFFFu; };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(static_cast<int>(c.type));
     CItem item(c.type, 200.0, 100.0);
     kit::SelectBackBuffer();
     kit::ClearDrawTarget();

@@ -43,8 +43,8 @@ class CRecorder : public CObject {
   std::function<void(CRecorder&, CObject&)> onCollide;
 };
 
-std::shared_ptr<CRecorder> Make(const std::string& name, double x = 0.0, double y = 0.0) {
-  return std::make_shared<CRecorder>(name, x, y);
+std::unique_ptr<CRecorder> Make(const std::string& name, double x = 0.0, double y = 0.0) {
+  return std::make_unique<CRecorder>(name, x, y);
 }
 
 // One stage frame as the scene runs it, with a marker in the journal.
@@ -81,10 +81,10 @@ TEST_F(ObjectListTest, ObjectAddedDuringFrameIsFirstUpdatedCollidedAndDrawnNextF
     if (self.age == 1) {
       auto child = Make("Q");
       child->onUpdate = [](CRecorder& q) { q.x += 1; };
-      ObjectList::Add(child);
+      ObjectList::Add(std::move(child));
     }
   };
-  ObjectList::Add(spawner);
+  ObjectList::Add(std::move(spawner));
   Frame(1);
   Frame(2);
   Frame(3);
@@ -120,13 +120,12 @@ TEST_P(BanishTiming, BanishedInFrameNIsNeverDrawnAgainAndDestroyedInFrameNPlus3)
       if (self.age == 2) hit.Banish();
     };
   }
-  std::weak_ptr<CRecorder> watch = victim;
-  ObjectList::Add(victim);
-  ObjectList::Add(other);
-  victim.reset();
+  const Handle<CRecorder> watch(victim.get());
+  ObjectList::Add(std::move(victim));
+  ObjectList::Add(std::move(other));
   for (int frame = 1; frame <= 5; ++frame) {
     Frame(frame);
-    EXPECT_EQ(watch.expired(), frame >= 5) << "frame " << frame;
+    EXPECT_EQ(watch.Get() == nullptr, frame >= 5) << "frame " << frame;
   }
   const auto after = Since("frame 2");
   EXPECT_EQ(std::count(after.begin(), after.end(), "draw V"), 0);
@@ -164,8 +163,8 @@ TEST_P(TouchBoundary, CirclesOnWidthsTouchOnlyWhenStrictlyCloser) {
   b->width = c.widthB;
   a->height = c.heightA;
   b->height = c.heightB;
-  ObjectList::Add(a);
-  ObjectList::Add(b);
+  ObjectList::Add(std::move(a));
+  ObjectList::Add(std::move(b));
   ObjectList::UpdateAll();
   ObjectList::CollideAll();
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "collide A B"), c.touch ? 1 : 0);
@@ -195,7 +194,7 @@ TEST_F(ObjectListTest, PairsRunInListOrderAndBothSidesAreCalled) {
 TEST_F(ObjectListTest, ObjectBanishedByAnEarlierPairTakesPartInNoLaterPair) {
   auto a = Make("A");
   a->onCollide = [](CRecorder&, CObject& other) { other.Banish(); };
-  ObjectList::Add(a);
+  ObjectList::Add(std::move(a));
   ObjectList::Add(Make("B"));
   ObjectList::Add(Make("C"));
   ObjectList::UpdateAll();
@@ -209,7 +208,7 @@ TEST_F(ObjectListTest, ObjectBanishedByAnEarlierPairTakesPartInNoLaterPair) {
 TEST_F(ObjectListTest, ObjectsAddedDuringCollisionWaitForTheNextUpdate) {
   auto a = Make("A");
   a->onCollide = [](CRecorder&, CObject&) { ObjectList::Add(Make("N")); };
-  ObjectList::Add(a);
+  ObjectList::Add(std::move(a));
   ObjectList::Add(Make("B"));
   ObjectList::UpdateAll();
   ObjectList::CollideAll();
@@ -232,11 +231,10 @@ TEST_F(ObjectListTest, ClearDestroysLiveObjectsButKeepsQueuedOnes) {
 }
 
 TEST_F(ObjectListTest, AgeCountsUpdatesIncludingTheOneThatBanished) {
-  auto a = Make("A");
+  CRecorder* a = ObjectList::Add(Make("A"));
   a->onUpdate = [](CRecorder& self) {
     if (self.age == 2) self.Banish();
   };
-  ObjectList::Add(a);
   for (int frame = 1; frame <= 5; ++frame) Frame(frame);
   EXPECT_EQ(a->age, 3);
 }
@@ -244,46 +242,47 @@ TEST_F(ObjectListTest, AgeCountsUpdatesIncludingTheOneThatBanished) {
 // Reads its target's position every frame, as enemies and items do.
 class CWatcher : public CObject {
  public:
-  explicit CWatcher(std::shared_ptr<CFaify> target) : target(std::move(target)) {}
-  void Update() override { seenX = target->x; }
-  std::shared_ptr<CFaify> target;
+  explicit CWatcher(Handle<CFaify> target) : target(std::move(target)) {}
+  void Update() override {
+    double seenY = 0.0;
+    target.Where(seenX, seenY);
+  }
+  Handle<CFaify> target;
   double seenX = 0.0;
 };
 
 // The dragon is retired by the list while enemies, items and a queued watcher
 // still aim at it, and the stage then restarts with a new dragon.
 TEST_F(ObjectListTest, DefeatedPlayerStaysReadableForEveryoneWhoRefersToIt) {
-  GameState.player = std::make_shared<CFaify>();
-  ObjectList::Add(GameState.player);
-  ObjectList::Add(std::make_shared<CEnemy>(700.0, 300.0));
-  ObjectList::Add(std::make_shared<CItem>(Health, 500.0, 300.0));
-  auto watcher = std::make_shared<CWatcher>(GameState.player);
-  ObjectList::Add(watcher);
+  GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
+  ObjectList::Add(std::make_unique<CEnemy>(700.0, 300.0));
+  ObjectList::Add(std::make_unique<CItem>(ItemType::Health, 500.0, 300.0));
+  const auto* watcher = ObjectList::Add(std::make_unique<CWatcher>(GameState.player));
   for (int frame = 1; frame <= 3; ++frame) Frame(frame, false);
 
-  std::weak_ptr<CFaify> oldPlayer = GameState.player;
-  GameState.player->x = 321.0;
-  GameState.player->health = 1;
-  GameState.player->Damage(1000.0, 0.0, 0.0);
-  ASSERT_NE(GameState.player->banish, 0);
+  CFaify* dragon = GameState.player.Get();
+  const std::uint64_t oldPlayer = dragon->spawn;
+  dragon->x = 321.0;
+  dragon->health = 1;
+  dragon->Damage(1000.0, 0.0, 0.0);
+  ASSERT_NE(dragon->banish, 0);
   for (int frame = 4; frame <= 10; ++frame) Frame(frame, false);
-  for (const ObjectRef& object : ObjectList::Objects())
-    EXPECT_NE(object.get(), oldPlayer.lock().get()) << "the list let go of the dragon";
+  EXPECT_EQ(GameState.player.Get(), nullptr) << "the list destroyed the dragon";
+  for (const ObjectPtr& object : ObjectList::Objects()) EXPECT_NE(object->spawn, oldPlayer);
   EXPECT_EQ(watcher->seenX, 321.0);
+  ASSERT_NE(GameState.player.Last(), nullptr);
+  EXPECT_EQ(GameState.player.Last()->x, 321.0);
+  EXPECT_LE(GameState.player.Last()->health, 0);
 
   // The restart: a watcher still queued survives the clear with its old target.
-  auto queued = std::make_shared<CWatcher>(GameState.player);
-  ObjectList::Add(queued);
+  const auto* queued = ObjectList::Add(std::make_unique<CWatcher>(GameState.player));
   ObjectList::Clear();
-  watcher.reset();
-  GameState.player = std::make_shared<CFaify>();
-  ObjectList::Add(GameState.player);
+  GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
   for (int frame = 11; frame <= 15; ++frame) Frame(frame, false);
   EXPECT_EQ(queued->seenX, 321.0);
-  EXPECT_FALSE(oldPlayer.expired());
+  EXPECT_NE(traces::Find(oldPlayer), nullptr) << "the queued watcher still refers to it";
   ObjectList::Clear();
-  queued.reset();
-  EXPECT_TRUE(oldPlayer.expired());
+  EXPECT_EQ(traces::Find(oldPlayer), nullptr) << "and nobody else does";
 }
 
 }  // namespace

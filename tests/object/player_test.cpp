@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "app/game_state.h"
@@ -24,10 +25,17 @@
 
 namespace {
 
+// Where a shot type keeps its last firing age.
+std::size_t Index(ShotType type) { return static_cast<std::size_t>(type); }
+
 class PlayerTest : public ::testing::Test {
  protected:
-  void SetUp() override { kit::SeedRandom(99); }
+  void SetUp() override {
+    kit::SeedRandom(99);
+    SetControlReader(ControlHeldFrames);
+  }
   void TearDown() override {
+    SetControlReader(nullptr);
     ObjectList::Clear();
     ObjectList::UpdateAll();
     ObjectList::Clear();
@@ -54,7 +62,7 @@ class PlayerTest : public ::testing::Test {
   // Copies of the projectiles fired since the last call, as they were fired.
   static std::vector<CProjectile> TakeShots() {
     std::vector<CProjectile> shots;
-    for (const ObjectRef& object : ObjectList::PendingObjects())
+    for (const ObjectPtr& object : ObjectList::PendingObjects())
       shots.push_back(dynamic_cast<const CProjectile&>(*object));
     ObjectList::UpdateAll();
     ObjectList::Clear();
@@ -67,14 +75,14 @@ TEST_F(PlayerTest, StartsAtTheStartPointWithLevelScaledPoints) {
   CFaify dragon;
   EXPECT_EQ(dragon.x, 100.0);
   EXPECT_EQ(dragon.y, 300.0);
-  EXPECT_EQ(dragon.kind, Character);
-  EXPECT_EQ(dragon.side, Player);
+  EXPECT_EQ(dragon.kind, ObjectKind::Character);
+  EXPECT_EQ(dragon.side, Side::Player);
   EXPECT_EQ(dragon.width, 4.0);
   EXPECT_EQ(dragon.height, 4.0);
   EXPECT_EQ(dragon.speed, 6.0);
   EXPECT_EQ(dragon.health, 259);
   EXPECT_EQ(dragon.maxMana, 259);
-  EXPECT_EQ(dragon.shotType, Shot);
+  EXPECT_EQ(dragon.shotType, ShotType::Shot);
   EXPECT_EQ(dragon.lastShotAge, (std::vector<std::int32_t>{0, 0, 0}));
   EXPECT_EQ(dragon.knownLevel, 10);
 }
@@ -110,14 +118,14 @@ TEST_F(PlayerTest, SwitchingAwayDoesNotResetTheShotRefire) {
   std::vector<int> shotAt;
   for (int frame = 0; frame < 20; ++frame) {
     const int age = dragon.age;
-    dragon.shotType = (age >= 9 && age <= 11) ? Breath : Shot;
+    dragon.shotType = (age >= 9 && age <= 11) ? ShotType::Breath : ShotType::Shot;
     Hold({kit::kKeyZ});
     Step(dragon);
     const auto shots = TakeShots();
-    if (!shots.empty() && dragon.shotType == Shot) shotAt.push_back(age);
+    if (!shots.empty() && dragon.shotType == ShotType::Shot) shotAt.push_back(age);
   }
   EXPECT_EQ(shotAt, (std::vector<int>{8, 16}));
-  EXPECT_EQ(dragon.lastShotAge[Breath], 11);
+  EXPECT_EQ(dragon.lastShotAge[Index(ShotType::Breath)], 11);
 }
 
 TEST_F(PlayerTest, HoldingTheChangeControlSwitchesAtFrames1And13And25) {
@@ -133,12 +141,12 @@ TEST_F(PlayerTest, HoldingTheChangeControlSwitchesAtFrames1And13And25) {
       } else {
         InputState.keyCount[kit::kKeyC] = held;
       }
-      const int before = dragon.shotType;
+      const ShotType before = dragon.shotType;
       Step(dragon);
       if (dragon.shotType != before) switchedAt.push_back(held);
     }
     EXPECT_EQ(switchedAt, (std::vector<int>{1, 13, 25})) << (joypad ? "joypad" : "keyboard");
-    EXPECT_EQ(dragon.shotType, Shot);  // three switches wrap around
+    EXPECT_EQ(dragon.shotType, ShotType::Shot);  // three switches wrap around
   }
 }
 
@@ -212,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EdgeCase{400, 597, 0, 5, kit::kKeyDown, 400, 600, 0, -5}));
 
 struct VolleyCase {
-  std::int32_t shotType;
+  ShotType shotType;
   bool power;
   std::int32_t mana;
   double credit;
@@ -222,7 +230,7 @@ struct VolleyCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const VolleyCase& c, std::ostream* out) { *out << "type " << c.shotType << ", power " << c.power << ", mana " << c.mana << " + " << c.credit; }
+void PrintTo(const VolleyCase& c, std::ostream* out) { *out << "type " << static_cast<int>(c.shotType) << ", power " << c.power << ", mana " << c.mana << " + " << c.credit; }
 
 class PowerVolleys : public PlayerTest, public ::testing::WithParamInterface<VolleyCase> {};
 
@@ -242,22 +250,22 @@ TEST_P(PowerVolleys, PowerNeedsOnlySomeManaAndFallsBackWithout) {
   EXPECT_EQ(TakeShots().size(), c.projectiles);
   EXPECT_EQ(dragon.mana, c.manaAfter);
   EXPECT_NEAR(dragon.manaCredit, c.creditAfter, 1e-12);
-  EXPECT_EQ(dragon.lastShotAge[c.shotType], 100);
+  EXPECT_EQ(dragon.lastShotAge[Index(c.shotType)], 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PowerVolleys,
-    ::testing::Values(VolleyCase{Shot, false, 10, 0.0, 3, 10, 0.0},
-                      VolleyCase{Shot, true, 10, 0.0, 9, 8, 0.0},
-                      VolleyCase{Shot, true, 1, 0.0, 9, 0, 0.0},  // the last point pays
-                      VolleyCase{Shot, true, 0, 0.0, 3, 0, 0.0},
-                      VolleyCase{Breath, false, 5, 0.0, 1, 5, 0.0},
-                      VolleyCase{Breath, true, 5, 0.0, 2, 4, 0.8},
-                      VolleyCase{Breath, true, 0, 0.0, 1, 0, 0.0},
-                      VolleyCase{Beam, false, 5, 0.0, 1, 5, 0.0},
-                      VolleyCase{Beam, true, 5, 0.0, 3, 4, 0.68},
-                      VolleyCase{Beam, true, 0, 0.1, 3, 0, 0.0},  // only credit left
-                      VolleyCase{Beam, true, 0, 0.0, 1, 0, 0.0}));
+    ::testing::Values(VolleyCase{ShotType::Shot, false, 10, 0.0, 3, 10, 0.0},
+                      VolleyCase{ShotType::Shot, true, 10, 0.0, 9, 8, 0.0},
+                      VolleyCase{ShotType::Shot, true, 1, 0.0, 9, 0, 0.0},  // the last point pays
+                      VolleyCase{ShotType::Shot, true, 0, 0.0, 3, 0, 0.0},
+                      VolleyCase{ShotType::Breath, false, 5, 0.0, 1, 5, 0.0},
+                      VolleyCase{ShotType::Breath, true, 5, 0.0, 2, 4, 0.8},
+                      VolleyCase{ShotType::Breath, true, 0, 0.0, 1, 0, 0.0},
+                      VolleyCase{ShotType::Beam, false, 5, 0.0, 1, 5, 0.0},
+                      VolleyCase{ShotType::Beam, true, 5, 0.0, 3, 4, 0.68},
+                      VolleyCase{ShotType::Beam, true, 0, 0.1, 3, 0, 0.0},  // only credit left
+                      VolleyCase{ShotType::Beam, true, 0, 0.0, 1, 0, 0.0}));
 
 TEST_F(PlayerTest, ShotVolleyFormsAnArrowheadOfStraightBullets) {
   CFaify dragon;
@@ -275,19 +283,19 @@ TEST_F(PlayerTest, ShotVolleyFormsAnArrowheadOfStraightBullets) {
     EXPECT_DOUBLE_EQ(p.y, 300.0 + 12 * w);
     EXPECT_DOUBLE_EQ(p.vx, 11.5);
     EXPECT_DOUBLE_EQ(p.vy, -0.75);
-    EXPECT_EQ(p.side, Player);
+    EXPECT_EQ(p.side, Side::Player);
     EXPECT_EQ(p.power, 9);
     EXPECT_DOUBLE_EQ(p.knockback, 0.45);
     EXPECT_EQ(p.lifetime, 80);
     EXPECT_EQ(p.width, 10.0);
     EXPECT_EQ(p.height, 10.0);
-    EXPECT_EQ(p.motion, MotionStraight);
+    EXPECT_EQ(p.motion, ProjectileMotion::Straight);
   }
 }
 
 TEST_F(PlayerTest, PowerBeamSpreadsThreePiecesAndCarriesAFifthOfTheDragonsSpeed) {
   CFaify dragon;
-  dragon.shotType = Beam;
+  dragon.shotType = ShotType::Beam;
   dragon.vx = 5.0;
   dragon.vy = 2.0;
   Hold({kit::kKeyZ, kit::kKeyX});
@@ -303,7 +311,7 @@ TEST_F(PlayerTest, PowerBeamSpreadsThreePiecesAndCarriesAFifthOfTheDragonsSpeed)
     EXPECT_EQ(shots[i].power, 1);
     EXPECT_EQ(shots[i].lifetime, 30);
     EXPECT_EQ(shots[i].width, 18.0);
-    EXPECT_EQ(shots[i].motion, MotionBeam);
+    EXPECT_EQ(shots[i].motion, ProjectileMotion::Beam);
   }
   Hold({kit::kKeyZ});
   dragon.Shoot();
@@ -315,7 +323,7 @@ TEST_F(PlayerTest, PowerBeamSpreadsThreePiecesAndCarriesAFifthOfTheDragonsSpeed)
 
 TEST_F(PlayerTest, BreathPuffsSpreadWithinTheirConeAndSlowDown) {
   CFaify dragon;
-  dragon.shotType = Breath;
+  dragon.shotType = ShotType::Breath;
   for (bool power : {false, true}) {
     const double spread = power ? 42.0 : 30.0;
     const double base = power ? 34.0 : 20.0;
@@ -329,7 +337,7 @@ TEST_F(PlayerTest, BreathPuffsSpreadWithinTheirConeAndSlowDown) {
       dragon.Shoot();
       for (const auto& puff : TakeShots()) {
         const double speed = std::hypot(puff.vx, puff.vy);
-        const double angle = std::atan2(puff.vy, puff.vx) * 180.0 / 3.141592653589793;
+        const double angle = std::atan2(puff.vy, puff.vx) * 180.0 / std::numbers::pi;
         EXPECT_GE(speed, base - 1e-9);
         EXPECT_LE(speed, base + 4 + 1e-9);
         EXPECT_LE(std::abs(angle), spread + 1e-9);
@@ -337,21 +345,21 @@ TEST_F(PlayerTest, BreathPuffsSpreadWithinTheirConeAndSlowDown) {
         EXPECT_EQ(puff.power, power ? 5 : 7);
         EXPECT_DOUBLE_EQ(puff.knockback, power ? 0.12 : 0.15);
         EXPECT_EQ(puff.lifetime, 40);
-        EXPECT_EQ(puff.motion, MotionSlowing);
+        EXPECT_EQ(puff.motion, ProjectileMotion::Slowing);
       }
     }
   }
 }
 
 struct ItemCase {
-  std::int32_t itemType;
+  ItemType itemType;
   int level;
   std::int32_t health, mana;
   std::int32_t healthAfter, manaAfter;
 };
 
 // Names the case in test listings.
-void PrintTo(const ItemCase& c, std::ostream* out) { *out << "item " << c.itemType << " at level " << c.level; }
+void PrintTo(const ItemCase& c, std::ostream* out) { *out << "item " << static_cast<int>(c.itemType) << " at level " << c.level; }
 
 class ReceiveItems : public PlayerTest, public ::testing::WithParamInterface<ItemCase> {};
 
@@ -367,12 +375,12 @@ TEST_P(ReceiveItems, EachItemRestoresOnePercentRoundedUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReceiveItems,
-                         ::testing::Values(ItemCase{Health, 0, 50, 50, 51, 50},
-                                           ItemCase{Mana, 0, 50, 50, 50, 51},
-                                           ItemCase{Health, 0, 100, 50, 100, 50},  // full stays full
-                                           ItemCase{Mana, 10, 10, 258, 10, 259},
-                                           ItemCase{Health, 10, 200, 10, 203, 10},
-                                           ItemCase{7, 0, 50, 50, 50, 50}));
+                         ::testing::Values(ItemCase{ItemType::Health, 0, 50, 50, 51, 50},
+                                           ItemCase{ItemType::Mana, 0, 50, 50, 50, 51},
+                                           ItemCase{ItemType::Health, 0, 100, 50, 100, 50},  // full stays full
+                                           ItemCase{ItemType::Mana, 10, 10, 258, 10, 259},
+                                           ItemCase{ItemType::Health, 10, 200, 10, 203, 10},
+                                           ItemCase{static_cast<ItemType>(7), 0, 50, 50, 50, 50}));
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -28,10 +29,8 @@ class PopDamageTest : public KitTest {
     KitTest::TearDown();
   }
   // A hit as the damage rule reports it.
-  static std::shared_ptr<CPopDamage> Hit(CChar& character, std::int32_t damage) {
-    auto number = std::make_shared<CPopDamage>(character, damage);
-    ObjectList::AddEffect(number);
-    return number;
+  static CPopDamage* Hit(CChar& character, std::int32_t damage) {
+    return ObjectList::AddEffect(std::make_unique<CPopDamage>(character, damage));
   }
   static void Step(CObject& object) {
     object.Update();
@@ -44,8 +43,8 @@ TEST_F(PopDamageTest, StartsOverTheCharacterWithItsKindAndSide) {
   const CPopDamage number(enemy, 17);
   EXPECT_EQ(number.x, 300.0);
   EXPECT_EQ(number.y, 200.0);
-  EXPECT_EQ(number.kind, Character);
-  EXPECT_EQ(number.side, Enemy);
+  EXPECT_EQ(number.kind, ObjectKind::Character);
+  EXPECT_EQ(number.side, Side::Enemy);
   EXPECT_EQ(number.value, 17);
   EXPECT_EQ(number.lifetime, 40);
   EXPECT_EQ(number.dampX, 0.97);
@@ -158,7 +157,7 @@ TEST_F(PopDamageTest, AMergedTotalStopsAtTheLargestIntegerAndKeepsItsSize) {
 
 TEST_F(PopDamageTest, RedForThePlayerYellowForOthers) {
   CFaify dragon;
-  dragon.side = Player;
+  dragon.side = Side::Player;
   CEnemy enemy(400.0, 300.0);
   const CPopDamage taken(dragon, 5);
   const CPopDamage dealt(enemy, 5);
@@ -204,12 +203,12 @@ TEST_F(PopDamageTest, RegistryIsEmptyAfterTheListIsCleared) {
 
 TEST_F(PopDamageTest, ANumberStillQueuedAtAClearStaysRegisteredUntilItGoes) {
   CEnemy enemy(100.0, 100.0);
-  std::weak_ptr<CPopDamage> queued = Hit(enemy, 4);
+  const Handle<CPopDamage> queued(Hit(enemy, 4));
   ObjectList::Clear();
-  ASSERT_FALSE(queued.expired());
+  ASSERT_NE(queued.Get(), nullptr);
   EXPECT_EQ(CPopDamage::registry.size(), 1u);
   for (int i = 0; i < 45; ++i) ObjectList::UpdateAll();
-  EXPECT_TRUE(queued.expired());
+  EXPECT_EQ(queued.Get(), nullptr);
   EXPECT_TRUE(CPopDamage::registry.empty());
 }
 
@@ -245,9 +244,27 @@ TEST_F(PopDamageTest, ADefeatedCharactersNumberTakesNoLaterHits) {
     EXPECT_EQ(next->value, 4);
     ObjectList::UpdateAll();
     EXPECT_EQ(ObjectList::Effects().front()->banish, 0);
-    EXPECT_EQ(std::static_pointer_cast<CPopDamage>(ObjectList::Effects().front())->value,
+    EXPECT_EQ(static_cast<const CPopDamage&>(*ObjectList::Effects().front()).value,
               c.earlierHit ? 5 : 3);
   }
+}
+
+TEST_F(PopDamageTest, ANewCharacterWhereALeftOneWasGetsANumberOfItsOwn) {
+  // An enemy that leaves the screen is destroyed undefeated while its number
+  // still takes merges; a new enemy made in the very same memory is another
+  // character, and its hit must not join that number.
+  alignas(CEnemy) unsigned char memory[sizeof(CEnemy)];
+  CEnemy* leaver = new (memory) CEnemy(100.0, 100.0);
+  Hit(*leaver, 3);
+  leaver->~CEnemy();
+  CEnemy* newcomer = new (memory) CEnemy(200.0, 100.0);
+  ASSERT_EQ(static_cast<void*>(newcomer), static_cast<void*>(leaver));
+  const CPopDamage* next = Hit(*newcomer, 4);
+  EXPECT_EQ(next->banish, 0) << "merged into the number of the enemy that left";
+  ASSERT_EQ(CPopDamage::registry.size(), 2u);
+  EXPECT_EQ(CPopDamage::registry[0]->value, 3);
+  EXPECT_EQ(CPopDamage::registry[1]->value, 4);
+  newcomer->~CEnemy();
 }
 
 TEST_F(PopDamageTest, TheDamageRuleShowsWhatItDealt) {
@@ -257,13 +274,13 @@ TEST_F(PopDamageTest, TheDamageRuleShowsWhatItDealt) {
   ASSERT_EQ(ObjectList::PendingEffects().size(), 2u);
   ASSERT_EQ(CPopDamage::registry.size(), 1u);
   EXPECT_EQ(CPopDamage::registry[0]->value, first + second);
-  EXPECT_EQ(CPopDamage::registry[0]->side, Enemy);
+  EXPECT_EQ(CPopDamage::registry[0]->side, Side::Enemy);
 }
 
 TEST_F(PopDamageTest, DrawsItsNumberAtTheHeldPointInItsColour) {
   ASSERT_TRUE(LoadFonts());
   CFaify dragon;
-  dragon.side = Player;
+  dragon.side = Side::Player;
   dragon.x = 5.0;  // held in to 32.1
   dragon.y = 300.0;
   CEnemy enemy(400.0, 300.0);

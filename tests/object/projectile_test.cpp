@@ -25,7 +25,7 @@ namespace {
 // Any object of a given kind and side that counts the hits it takes.
 class CTarget : public CObject {
  public:
-  CTarget(std::int32_t kind, std::int32_t side) {
+  CTarget(ObjectKind kind, Side side) {
     this->kind = kind;
     this->side = side;
   }
@@ -41,7 +41,7 @@ class CTarget : public CObject {
 
 class CFoe : public CChar {
  public:
-  CFoe(double x, double y) : CChar(x, y) { side = Enemy; }
+  CFoe(double x, double y) : CChar(x, y) { side = Side::Enemy; }
 };
 
 // Counts its draws instead of drawing, so the list can be run without a window.
@@ -65,12 +65,12 @@ class ProjectileTest : public ::testing::Test {
 };
 
 TEST_F(ProjectileTest, TakesTheShootersSideAndItsColour) {
-  const CTarget enemy(Character, Enemy);
-  const CTarget player(Character, Player);
+  const CTarget enemy(ObjectKind::Character, Side::Enemy);
+  const CTarget player(ObjectKind::Character, Side::Player);
   const CProjectile red(enemy, 10.0, 20.0);
   const CProjectile white(player, 0.0, 0.0);
-  EXPECT_EQ(red.kind, Projectile);
-  EXPECT_EQ(red.side, Enemy);
+  EXPECT_EQ(red.kind, ObjectKind::Projectile);
+  EXPECT_EQ(red.side, Side::Enemy);
   EXPECT_EQ(red.x, 10.0);
   EXPECT_EQ(red.y, 20.0);
   EXPECT_EQ(red.width, 8.0);
@@ -78,16 +78,15 @@ TEST_F(ProjectileTest, TakesTheShootersSideAndItsColour) {
   EXPECT_DOUBLE_EQ(red.knockback, 0.2);
   EXPECT_EQ(red.lifetime, 60);
   EXPECT_EQ(red.image, 0);
-  EXPECT_EQ(red.motion, MotionStraight);
+  EXPECT_EQ(red.motion, ProjectileMotion::Straight);
   EXPECT_EQ(red.color, kit::MakeColour(255, 55, 55));
-  EXPECT_EQ(white.side, Player);
+  EXPECT_EQ(white.side, Side::Player);
   EXPECT_EQ(white.color, kit::MakeColour(255, 255, 255));
 }
 
 TEST_F(ProjectileTest, LifetimeSixtyIsDrawnSixtyOneTimesAndBanishedOnItsSixtySecondUpdate) {
-  const CTarget player(Character, Player);
-  auto shot = std::make_shared<CCountedProjectile>(player, 400.0, 300.0);
-  ObjectList::Add(shot);
+  const CTarget player(ObjectKind::Character, Side::Player);
+  auto* shot = ObjectList::Add(std::make_unique<CCountedProjectile>(player, 400.0, 300.0));
   for (int frame = 1; frame <= 70; ++frame) {
     ObjectList::UpdateAll();
     if (frame == 61) {
@@ -114,7 +113,7 @@ class Overshoot : public ProjectileTest, public ::testing::WithParamInterface<Ov
 
 TEST_P(Overshoot, StraysUpToAHundredPixelsSummedOverBothAxes) {
   const OvershootCase c = GetParam();
-  const CTarget player(Character, Player);
+  const CTarget player(ObjectKind::Character, Side::Player);
   CProjectile shot(player, c.x - 3.0, c.y + 2.0);
   shot.vx = 3.0;
   shot.vy = -2.0;
@@ -135,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Overshoot,
 
 TEST_F(ProjectileTest, OvershootIsMeasuredFromTheViewOrigin) {
   ViewOrigin.x = 500.0;
-  const CTarget player(Character, Player);
+  const CTarget player(ObjectKind::Character, Side::Player);
   CProjectile shot(player, 1350.0, 300.0);
   shot.Update();
   EXPECT_EQ(shot.banish, 0);
@@ -145,9 +144,9 @@ TEST_F(ProjectileTest, OvershootIsMeasuredFromTheViewOrigin) {
 }
 
 TEST_F(ProjectileTest, SlowingShotKeepsNinetyFivePercentPerFrame) {
-  const CTarget player(Character, Player);
+  const CTarget player(ObjectKind::Character, Side::Player);
   CProjectile shot(player, 400.0, 300.0);
-  shot.motion = MotionSlowing;
+  shot.motion = ProjectileMotion::Slowing;
   shot.vx = 10.0;
   double x = 400.0;
   for (int frame = 0; frame < 40; ++frame) {
@@ -156,7 +155,7 @@ TEST_F(ProjectileTest, SlowingShotKeepsNinetyFivePercentPerFrame) {
   }
   EXPECT_NEAR(shot.vx / 10.0, 0.1285, 1e-4);
   EXPECT_NEAR(shot.x, x, 1e-9);
-  for (std::int32_t motion : {MotionStraight, MotionBeam}) {
+  for (ProjectileMotion motion : {ProjectileMotion::Straight, ProjectileMotion::Beam}) {
     CProjectile straight(player, 400.0, 300.0);
     straight.motion = motion;
     straight.vx = 10.0;
@@ -167,20 +166,20 @@ TEST_F(ProjectileTest, SlowingShotKeepsNinetyFivePercentPerFrame) {
 }
 
 struct HitCase {
-  std::int32_t shotSide;
-  std::int32_t otherKind;
-  std::int32_t otherSide;
+  Side shotSide;
+  ObjectKind otherKind;
+  Side otherSide;
   bool hits;
 };
 
 // Names the case in test listings.
-void PrintTo(const HitCase& c, std::ostream* out) { *out << "side " << c.shotSide << " against kind " << c.otherKind << ", side " << c.otherSide; }
+void PrintTo(const HitCase& c, std::ostream* out) { *out << "side " << static_cast<int>(c.shotSide) << " against kind " << static_cast<int>(c.otherKind) << ", side " << static_cast<int>(c.otherSide); }
 
 class Hits : public ProjectileTest, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(Hits, OnlyCharactersOfTheOtherSideAreHit) {
   const HitCase c = GetParam();
-  const CTarget shooter(Character, c.shotSide);
+  const CTarget shooter(ObjectKind::Character, c.shotSide);
   CProjectile shot(shooter, 0.0, 0.0);
   shot.power = 7;
   shot.knockback = 0.5;
@@ -199,23 +198,21 @@ TEST_P(Hits, OnlyCharactersOfTheOtherSideAreHit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Hits,
-    ::testing::Values(HitCase{Player, Character, Enemy, true}, HitCase{Enemy, Character, Player, true},
-                      HitCase{Player, Character, Player, false},  // no friendly fire
-                      HitCase{Enemy, Character, Enemy, false},
-                      HitCase{Player, Projectile, Enemy, false},  // shots pass through shots
-                      HitCase{Player, Item, Neutral, false},      // and through items
-                      HitCase{Enemy, Item, Neutral, false}));
+    ::testing::Values(HitCase{Side::Player, ObjectKind::Character, Side::Enemy, true},
+                      HitCase{Side::Enemy, ObjectKind::Character, Side::Player, true},
+                      HitCase{Side::Player, ObjectKind::Character, Side::Player, false},  // no friendly fire
+                      HitCase{Side::Enemy, ObjectKind::Character, Side::Enemy, false},
+                      HitCase{Side::Player, ObjectKind::Projectile, Side::Enemy, false},  // shots pass through shots
+                      HitCase{Side::Player, ObjectKind::Item, Side::Neutral, false},      // and through items
+                      HitCase{Side::Enemy, ObjectKind::Item, Side::Neutral, false}));
 
 TEST_F(ProjectileTest, FirstOfTwoShotsDefeatsTheFoeAndTheSecondFliesOn) {
-  const CTarget player(Character, Player);
-  auto foe = std::make_shared<CFoe>(400.0, 300.0);
+  const CTarget player(ObjectKind::Character, Side::Player);
+  auto* foe = ObjectList::Add(std::make_unique<CFoe>(400.0, 300.0));
   foe->health = 1;
-  auto first = std::make_shared<CProjectile>(player, 400.0, 300.0);
-  auto second = std::make_shared<CProjectile>(player, 400.0, 300.0);
+  auto* first = ObjectList::Add(std::make_unique<CProjectile>(player, 400.0, 300.0));
+  auto* second = ObjectList::Add(std::make_unique<CProjectile>(player, 400.0, 300.0));
   second->vx = 5.0;
-  ObjectList::Add(foe);
-  ObjectList::Add(first);
-  ObjectList::Add(second);
   ObjectList::UpdateAll();
   ObjectList::CollideAll();
   EXPECT_NE(foe->banish, 0);
@@ -229,13 +226,11 @@ TEST_F(ProjectileTest, FirstOfTwoShotsDefeatsTheFoeAndTheSecondFliesOn) {
 }
 
 TEST_F(ProjectileTest, ShotTouchingTwoFoesHitsOnlyTheFirstPairsFoe) {
-  const CTarget player(Character, Player);
-  auto near = std::make_shared<CFoe>(400.0, 300.0);
-  auto far = std::make_shared<CFoe>(402.0, 300.0);
-  auto shot = std::make_shared<CProjectile>(player, 401.0, 300.0);
-  ObjectList::Add(far);   // earlier in the list, so its pair with the shot comes first
-  ObjectList::Add(near);
-  ObjectList::Add(shot);
+  const CTarget player(ObjectKind::Character, Side::Player);
+  // The far foe is earlier in the list, so its pair with the shot comes first.
+  auto* far = ObjectList::Add(std::make_unique<CFoe>(402.0, 300.0));
+  auto* near = ObjectList::Add(std::make_unique<CFoe>(400.0, 300.0));
+  auto* shot = ObjectList::Add(std::make_unique<CProjectile>(player, 401.0, 300.0));
   ObjectList::UpdateAll();
   ObjectList::CollideAll();
   EXPECT_LT(far->health, 100);
@@ -244,18 +239,16 @@ TEST_F(ProjectileTest, ShotTouchingTwoFoesHitsOnlyTheFirstPairsFoe) {
 }
 
 TEST_F(ProjectileTest, EnemyShotHurtsThePlayerWithKnockBackAndDisappears) {
-  CTarget enemy(Character, Enemy);
+  CTarget enemy(ObjectKind::Character, Side::Enemy);
   class CHero : public CChar {
    public:
-    CHero() { side = Player; }
+    CHero() { side = Side::Player; }
   };
-  auto hero = std::make_shared<CHero>();
+  auto* hero = ObjectList::Add(std::make_unique<CHero>());
   hero->x = hero->y = 100.0;
-  auto shot = std::make_shared<CProjectile>(enemy, 100.0, 100.0);
+  auto* shot = ObjectList::Add(std::make_unique<CProjectile>(enemy, 100.0, 100.0));
   shot->vx = -10.0;
   shot->power = 20;
-  ObjectList::Add(hero);
-  ObjectList::Add(shot);
   ObjectList::UpdateAll();
   hero->x = shot->x;
   ObjectList::CollideAll();
@@ -275,7 +268,7 @@ class ProjectileDrawTest : public KitTest {
 };
 
 TEST_F(ProjectileDrawTest, ShotWithoutAPictureIsAFilledCircleOfItsWidth) {
-  const CTarget player(Character, Player);
+  const CTarget player(ObjectKind::Character, Side::Player);
   CProjectile shot(player, 200.0, 100.0);
   shot.image = GraphicsRegistry::Image("no_such_picture");
   ASSERT_EQ(shot.image, 0);
@@ -290,7 +283,7 @@ TEST_F(ProjectileDrawTest, ShotWithoutAPictureIsAFilledCircleOfItsWidth) {
 }
 
 TEST_F(ProjectileDrawTest, EnemyShotGoesToTheLowerLayerOrStraightToTheBackBuffer) {
-  const CTarget enemy(Character, Enemy);
+  const CTarget enemy(ObjectKind::Character, Side::Enemy);
   CProjectile shot(enemy, 300.0, 200.0);
   kit::SelectBackBuffer();
   kit::ClearDrawTarget();
@@ -316,7 +309,7 @@ TEST_F(ProjectileDrawTest, PlayerShotPictureIsCentredOnTheShot) {
   kit::SelectDrawTarget(picture);
   kit::DrawBox(0, 0, 10, 6, kit::MakeColour(0, 200, 255), true);
   kit::SelectDrawTarget(0);
-  const CTarget player(Character, Player);
+  const CTarget player(ObjectKind::Character, Side::Player);
   CProjectile shot(player, 300.0, 200.0);
   shot.image = picture;
   kit::SelectBackBuffer();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_report.h"
 #include "audio/midi_device.h"
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"
@@ -15,6 +16,7 @@
 #include "kit/message_box.h"
 #include "kit/sound.h"
 #include "kit/text.h"
+#include "res/asset_names.h"
 #include "support/kit_fixture.h"
 
 namespace {
@@ -26,8 +28,10 @@ class AssetsTest : public KitTest {
     kit::CaptureLogForTesting(true);
     kit::SetErrorBoxSinkForTesting(
         [this](const std::string&, const std::string& text) { boxes.push_back(text); });
+    MusicPlayer::SetErrorReport(ReportError);
   }
   void TearDown() override {
+    MusicPlayer::SetErrorReport(nullptr);
     kit::SetErrorBoxSinkForTesting(nullptr);
     kit::CaptureLogForTesting(false);
     KitTest::TearDown();
@@ -43,20 +47,17 @@ TEST_F(AssetsTest, EveryImageTheGameLooksUpIsLoadedAtLeastAtItsSize) {
     const char* name;
     int width, height;
   };
-  for (const Sheet& s : {Sheet{"gauge", 96, 64}, Sheet{"dragon01", 192, 32},
-                         Sheet{"bullet01", 64, 32}}) {
+  for (const Sheet& s : {Sheet{asset::kGaugeSheet, 96, 64}, Sheet{asset::kDragonSheet, 192, 32},
+                         Sheet{asset::kBulletSheet, 64, 32}}) {
     int w = 0, h = 0;
     ASSERT_EQ(kit::GetImageSize(GraphicsRegistry::Image(s.name), w, h), 0) << s.name;
     EXPECT_GE(w, s.width) << s.name;
     EXPECT_GE(h, s.height) << s.name;
   }
-  for (const char* cell :
-       {"gauge_out_end", "gauge_out_mid", "gauge_out_rot", "gauge_val_end", "gauge_val_mid",
-        "dragon01_fly1", "dragon01_fly2", "dragon01_fly3", "bullet_lazer01", "bullet_normal01",
-        "bullet_normal02", "hituzi01"}) {
-    EXPECT_GT(GraphicsRegistry::Image(cell), 0) << cell;
+  for (const char* image : asset::kImages) {
+    EXPECT_GT(GraphicsRegistry::Image(image), 0) << image;
   }
-  for (const char* layer : {"cloud01", "surface01"}) {
+  for (const char* layer : asset::kBackgrounds) {
     EXPECT_GT(GraphicsRegistry::Background(layer), 0) << layer;
   }
 }
@@ -83,11 +84,11 @@ TEST_F(AssetsTest, SoundsAndBothSongsLoadAndPlayByName) {
   MusicPlayer::LoadMeList();
   SoundEffects::Load();
   EXPECT_TRUE(kit::CapturedLog().empty()) << kit::CapturedLog().front();
-  EXPECT_TRUE(MusicPlayer::PlayByName("green01"));
-  EXPECT_TRUE(MusicPlayer::PlayByName("boss01"));
+  for (const char* song : asset::kSongs) EXPECT_TRUE(MusicPlayer::PlayByName(song)) << song;
   MusicPlayer::Stop();
   EXPECT_TRUE(boxes.empty());
-  for (const char* name : {"damage_mid", "ballhit", "charbanish"}) {
+  for (const char* name : asset::kSounds) {
+    EXPECT_GT(SoundEffects::Sound(name), 0) << name;
     SoundEffects::Play(name, 400.0, 300.0, 1.0, 1.0, 0.0);
   }
   SoundEffects::Update();

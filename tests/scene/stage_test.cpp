@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/error_report.h"
 #include "app/game_state.h"
+#include "app/save_file.h"
+#include "audio/music_player.h"
 #include "kit/clock.h"
 #include "kit/message_box.h"
 #include "object/boss.h"
@@ -26,15 +29,19 @@ class StageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameState = GameStateData{};
-    GameState.scene = Stage;
+    GameState.scene = Scene::Stage;
     GameState.frameSkip = 1;
     std::filesystem::create_directory("save");
     kit::SeedRandom(7);
     kit::SetErrorBoxSinkForTesting(
         [this](const std::string&, const std::string& text) { boxes.push_back(text); });
+    MusicPlayer::SetErrorReport(ReportError);
+    SetSaveRequest(SaveLevel);
     NewPlayer();
   }
   void TearDown() override {
+    SetSaveRequest(nullptr);
+    MusicPlayer::SetErrorReport(nullptr);
     ObjectList::Clear();
     ObjectList::UpdateAll();
     ObjectList::Clear();
@@ -42,8 +49,7 @@ class StageTest : public ::testing::Test {
     kit::SetErrorBoxSinkForTesting(nullptr);
   }
   void NewPlayer() {
-    GameState.player = std::make_shared<CFaify>();
-    ObjectList::Add(GameState.player);
+    GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
   }
   void MakePlayerInvulnerable() {
     GameState.player->health = GameState.player->maxHealth = 1000000000;
@@ -97,27 +103,29 @@ TEST_F(StageTest, TimelineSendsEnemiesTheBossAndTheMusicOnSchedule) {
 TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
   GameState.level = 4;
   const int defeatFrame = 31;  // so the restart frame, 121, is also a spawn frame
-  std::shared_ptr<CFaify> defeated;
   for (int t = 0; t <= defeatFrame; ++t) {
     MakePlayerInvulnerable();
     UpdateStage();
   }
-  defeated = GameState.player;
+  const Handle<CFaify> defeated = GameState.player;
+  const double fellX = defeated->x;
   defeated->Banish();  // as if killed in this frame's collision pass
   for (int t = defeatFrame + 1; t < defeatFrame + 90; ++t) {
     UpdateStage();
-    ASSERT_EQ(GameState.scene, Stage) << "frame " << t;
+    ASSERT_EQ(GameState.scene, Scene::Stage) << "frame " << t;
     EXPECT_EQ(GameState.gameOverTimer, t - defeatFrame) << "frame " << t;
   }
   EXPECT_FALSE(std::filesystem::exists("save/level.dat"));
   UpdateStage();  // frame 121: the restart
-  EXPECT_EQ(GameState.scene, Title);
+  EXPECT_EQ(GameState.scene, Scene::Title);
   EXPECT_EQ(GameState.gameOverTimer, 0);
   EXPECT_EQ(GameState.stageTimer, 0);
   EXPECT_EQ(GameState.level, 4);
   EXPECT_NE(GameState.player, defeated);
-  // The defeated dragon is still readable for whoever kept it.
-  EXPECT_NE(defeated->banish, 0);
+  // The defeated dragon is gone, and where it fell is still readable for whoever kept it.
+  EXPECT_EQ(defeated.Get(), nullptr);
+  ASSERT_NE(defeated.Last(), nullptr);
+  EXPECT_EQ(defeated.Last()->x, fellX);
   std::ifstream save("save/level.dat");
   std::string line;
   std::getline(save, line);
@@ -126,7 +134,7 @@ TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
   const auto& objects = ObjectList::Objects();
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_NE(dynamic_cast<const CEnemy*>(objects[0].get()), nullptr);
-  EXPECT_EQ(objects[1], GameState.player) << "the new dragon was queued after the enemy";
+  EXPECT_EQ(objects[1].get(), GameState.player.Get()) << "the new dragon was queued after the enemy";
   EXPECT_TRUE(ObjectList::Effects().empty());
   EXPECT_TRUE(CPopDamage::registry.empty());
 }

@@ -16,8 +16,7 @@ class TitleTest : public KitTest {
   void SetUp() override {
     KitTest::SetUp();
     GameState = GameStateData{};
-    GameState.player = std::make_shared<CFaify>();
-    ObjectList::Add(GameState.player);
+    GameState.player = Handle<CFaify>(ObjectList::Add(std::make_unique<CFaify>()));
   }
   void TearDown() override {
     kit::ClearInjectedKeys();
@@ -37,11 +36,11 @@ TEST_F(TitleTest, AnyKeyButTheLockKeysStartsTheStage) {
                         {kit::kKeyKanji, false},    {kit::kKeyZ, true},
                         {57 /* space */, true},     {kit::kKeyEscape, true}};
   for (const Case& c : cases) {
-    GameState.scene = Title;
+    GameState.scene = Scene::Title;
     kit::ClearInjectedKeys();
     kit::InjectKey(c.key, true);
     UpdateTitle();
-    EXPECT_EQ(GameState.scene == Stage, c.starts) << "key " << c.key;
+    EXPECT_EQ(GameState.scene == Scene::Stage, c.starts) << "key " << c.key;
   }
 }
 
@@ -65,11 +64,11 @@ TEST_F(TitleTest, ShowsTheLevelPlusOneHeldAtTheLargestInteger) {
 TEST_F(TitleTest, APadButtonStartsTheStageAndObjectsAreUpdatedWithoutDrawing) {
   GameState.frameSkip = 2;
   UpdateTitle();
-  EXPECT_EQ(GameState.scene, Title);
+  EXPECT_EQ(GameState.scene, Scene::Title);
   EXPECT_EQ(GameState.player->age, 1) << "the dragon lives on the title screen";
   kit::InjectJoypad(true, 1u << 4, 0, 0);
   UpdateTitle();
-  EXPECT_EQ(GameState.scene, Stage);
+  EXPECT_EQ(GameState.scene, Scene::Stage);
 }
 
 }  // namespace

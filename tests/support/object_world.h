@@ -3,6 +3,7 @@
 // benchmark scene starts from nothing. Queued objects survive a plain Clear,
 // so they are admitted and cleared until none are left.
 #include <memory>
+#include <vector>
 
 #include "app/game_state.h"
 #include "object/object_list.h"
@@ -19,19 +20,38 @@ inline void DropAllObjects() {
   ObjectList::Clear();
 }
 
+// The queued objects of one class, in the order they were queued.
+template <class T>
+std::vector<T*> PendingOf() {
+  std::vector<T*> found;
+  for (const ObjectPtr& object : ObjectList::PendingObjects()) {
+    if (auto* typed = dynamic_cast<T*>(object.get())) found.push_back(typed);
+  }
+  return found;
+}
+
 // A started kit with a dragon placed where a test wants it; everything the
 // test made is dropped afterwards.
 class ObjectWorldTest : public KitTest {
  protected:
+  // The dragon belongs to the test until it hands it to the object list.
   void PlacePlayer(double x, double y) {
-    player = std::make_shared<CFaify>();
+    ownPlayer = std::make_unique<CFaify>();
+    player = ownPlayer.get();
     player->x = x;
     player->y = y;
-    GameState.player = player;
+    GameState.player = Handle<CFaify>(player);
+  }
+  void AddPlayerToList() { ObjectList::Add(std::move(ownPlayer)); }
+  // Destroys the dragon as the object list would, three passes after its defeat.
+  void DestroyPlayer() {
+    ownPlayer.reset();
+    player = nullptr;
   }
   void TearDown() override {
     DropAllObjects();
-    GameState.player.reset();
+    GameState.player = {};
+    ownPlayer.reset();
     KitTest::TearDown();
   }
   // One update as the object list gives it.
@@ -39,5 +59,6 @@ class ObjectWorldTest : public KitTest {
     object.Update();
     ++object.age;
   }
-  std::shared_ptr<CFaify> player;
+  CFaify* player = nullptr;
+  std::unique_ptr<CFaify> ownPlayer;
 };

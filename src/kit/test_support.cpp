@@ -1,0 +1,31 @@
+#include "kit/test_support.h"
+
+#include <SDL.h>
+
+namespace kit {
+namespace {
+
+// Out of line, so no copy of the pointer lingers in the caller's frame.
+[[gnu::noinline]] SDL_Surface* MakeSurface() {
+  return SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+}
+
+}  // namespace
+
+void PauseForTesting(int milliseconds) {
+  if (milliseconds > 0) SDL_Delay(static_cast<Uint32>(milliseconds));
+}
+
+std::string AudioDriverForTesting() {
+  const char* driver = SDL_GetCurrentAudioDriver();
+  return driver ? driver : "";
+}
+
+bool MakeSurfaceForTesting(bool freeIt) {
+  SDL_Surface* surface = MakeSurface();
+  if (!surface) return false;
+  if (freeIt) SDL_FreeSurface(surface);
+  return true;
+}
+
+}  // namespace kit
