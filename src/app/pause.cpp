@@ -74,3 +74,9 @@ void DrawPausedPicture() {
 }
 
 bool IsPaused() { return step == PauseStep::Paused; }
+
+void ResetPause() {
+  step = PauseStep::Running;
+  keptPicture = 0;  // the kit's own reset frees the picture itself
+  pictureKept = false;
+}

@@ -15,3 +15,5 @@ void EnterPauseIfAsked();
 // A frozen pass's picture: the kept one with "PAUSE" over it.
 void DrawPausedPicture();
 bool IsPaused();
+// Running again, with no picture kept; for a fresh start of the whole program.
+void ResetPause();

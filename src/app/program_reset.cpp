@@ -3,6 +3,7 @@
 #include "app/frame_pacing.h"
 #include "app/game_state.h"
 #include "app/input_state.h"
+#include "app/pause.h"
 #include "app/save_file.h"
 #include "audio/midi_device.h"
 #include "audio/music_player.h"
@@ -23,6 +24,7 @@ void ResetProgramState() {
   CPopDamage::registry.clear();
   ResetInputState();
   ResetFramePacing();
+  ResetPause();
   SetSavingEnabled(true);
   SoundEffects::Reset();
   MusicPlayer::Reset();

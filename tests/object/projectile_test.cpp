@@ -45,11 +45,13 @@ class CFoe : public CChar {
 };
 
 // Counts its draws instead of drawing, so the list can be run without a window.
+// The count lives outside: the list deletes the shot a few updates after banishing it.
 class CCountedProjectile : public CProjectile {
  public:
-  using CProjectile::CProjectile;
+  CCountedProjectile(const CObject& shooter, double x, double y, int& draws)
+      : CProjectile(shooter, x, y), draws(draws) {}
   void Draw() override { ++draws; }
-  int draws = 0;
+  int& draws;
 };
 
 class ProjectileTest : public ::testing::Test {
@@ -86,7 +88,9 @@ TEST_F(ProjectileTest, TakesTheShootersSideAndItsColour) {
 
 TEST_F(ProjectileTest, LifetimeSixtyIsDrawnSixtyOneTimesAndBanishedOnItsSixtySecondUpdate) {
   const CTarget player(ObjectKind::Character, Side::Player);
-  auto* shot = ObjectList::Add(std::make_unique<CCountedProjectile>(player, 400.0, 300.0));
+  int draws = 0;
+  auto* shot =
+      ObjectList::Add(std::make_unique<CCountedProjectile>(player, 400.0, 300.0, draws));
   for (int frame = 1; frame <= 70; ++frame) {
     ObjectList::UpdateAll();
     if (frame == 61) {
@@ -98,7 +102,7 @@ TEST_F(ProjectileTest, LifetimeSixtyIsDrawnSixtyOneTimesAndBanishedOnItsSixtySec
     }
     ObjectList::DrawAll();
   }
-  EXPECT_EQ(shot->draws, 61);
+  EXPECT_EQ(draws, 61);
 }
 
 struct OvershootCase {
