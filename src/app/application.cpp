@@ -19,6 +19,7 @@
 #include "kit/input.h"
 #include "kit/log.h"
 #include "kit/message_box.h"
+#include "kit/midi.h"
 #include "kit/sound.h"
 #include "kit/window.h"
 #include "object/object_list.h"
@@ -39,6 +40,7 @@ int StartKitAndDevices() {
   settings.icon = DrawIcon();
   // Off, as the game has always had it; QUILLORB_LOG=1 shows it on standard error.
   kit::SetLogFileEnabled(kit::LogRequestedByEnvironment());
+  kit::BeginLoadingSoundFont();  // most of start-up; it reads while the window is made
   if (kit::Start(settings) == -1) {
     kit::ShowErrorBox("Error!!", "DXライブラリ の初期化に失敗しました！");
     return -1;

@@ -25,7 +25,7 @@ void WaitForNextFrame() {
     }
     if (wait > 0) {
       const int t0 = kit::NowMs();
-      while (kit::NowMs() - t0 < wait) kit::SleepOneMs();
+      for (int slept = 0; slept < wait; slept = kit::NowMs() - t0) kit::SleepMs(wait - slept);
     }
     if (wait < -1) {
       if (++GameState.frameSkip > 6) GameState.frameSkip = 0;

@@ -60,6 +60,14 @@ void SleepOneMs() {
   std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+void SleepMs(int ms) {
+  if (testSleep) {
+    for (int i = 0; i < ms; ++i) testSleep();
+    return;
+  }
+  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 void SetClockForTesting(std::function<int()> now, std::function<void()> sleepOneMs) {
   testNow = std::move(now);
   testSleep = std::move(sleepOneMs);

@@ -7,6 +7,9 @@ namespace kit {
 
 int NowMs();
 void SleepOneMs();
+// Sleeps ms milliseconds in one go (a test's sleep runs ms times): one wake-up
+// where a loop of SleepOneMs would take a dozen.
+void SleepMs(int ms);
 
 // Tests replace the clock and the sleep; empty functions restore the real ones.
 void SetClockForTesting(std::function<int()> now, std::function<void()> sleepOneMs);

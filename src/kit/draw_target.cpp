@@ -151,15 +151,19 @@ void DrawTarget::Record(const ShapeDraw& shape) {
   Grow();
 }
 
-void DrawTarget::Grow() {
-  if (commands_.size() < kMaxCommands && rects_.size() + points_.size() < kMaxShapeParts) return;
-  if (!Picture()) return;  // without a picture the list is all there is
+void DrawTarget::ForgetListInPicture() {
   commands_.clear();
   rects_.clear();
   points_.clear();
   drawnIntoPicture_ = 0;
   flattened_ = true;
   DestroyRetiredIfUnused();
+}
+
+void DrawTarget::Grow() {
+  if (commands_.size() < kMaxCommands && rects_.size() + points_.size() < kMaxShapeParts) return;
+  if (!Picture()) return;  // without a picture the list is all there is
+  ForgetListInPicture();
 }
 
 void DrawTarget::DrawIntoPicture(const TextureDraw& draw) {
@@ -169,12 +173,7 @@ void DrawTarget::DrawIntoPicture(const TextureDraw& draw) {
   SetRendererTarget(picture);
   DrawOnRendererAt(draw, 0, 0);
   SetRendererTarget(previous);
-  commands_.clear();
-  rects_.clear();
-  points_.clear();
-  drawnIntoPicture_ = 0;
-  flattened_ = true;
-  DestroyRetiredIfUnused();
+  ForgetListInPicture();
 }
 
 void DrawTarget::Clear() {

@@ -105,6 +105,8 @@ class DrawTarget {
   };
   void Issue(const Command& command, int x, int y) const;
   void Grow();
+  // The picture now holds all that was drawn: the list starts again empty.
+  void ForgetListInPicture();
 
   int width_, height_;
   SDL_Texture* picture_ = nullptr;

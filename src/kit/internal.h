@@ -32,6 +32,8 @@ void StopSound();
 void ForgetSilentNotice();
 // The MIDI songs must go before the mixer closes; the sound module calls this.
 void ReleaseMidiSongs();
+// Takes on the synthesiser read at start-up once it is ready; called every pass.
+void AdoptSoundFontWhenReady();
 void StartJoypads();
 void StopJoypads();
 void HandleJoypadEvent(const SDL_Event& event);

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "kit/internal.h"
@@ -101,6 +102,10 @@ void RenderMusic(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<std::int16_t*>(stream);
   const int frames = length / 4;
   std::lock_guard<std::mutex> hold(playerLock);
+  if (!synth) {  // not yet taken on: silence, and the song waits at its start
+    std::fill(out, out + 2 * frames, std::int16_t{0});
+    return;
+  }
   const float level = LevelOf(masterVolume.load(std::memory_order_relaxed));
   if (lastLevel < 0.0f) lastLevel = level;
   const float step = (level - lastLevel) / static_cast<float>(std::max(frames, 1));
@@ -141,33 +146,78 @@ std::shared_ptr<const SequencedSong> ReadSong(const std::string& path) {
   return std::make_shared<const SequencedSong>(SequenceSong(*song, internal::kAudioRate));
 }
 
+// Reading the sound font is most of the game's start-up, so at start-up it is
+// read on a thread of its own while the window is made and the first picture
+// drawn. Songs registered meanwhile are checked as always; the synthesiser is
+// taken on at the first pass after it is ready, and a song started before then
+// begins from its start at that moment.
+std::jthread fontLoader;  // joins on destruction, so an early exit never leaves it running
+std::string fontLoading;  // the font it reads
+std::atomic<bool> fontLoaded{false};
+std::unique_ptr<FluidSynth> loadedEarly;  // the loader's result, once fontLoaded
+
+bool FontLoadingFor(const std::string& font) { return fontLoader.joinable() && fontLoading == font; }
+
+std::unique_ptr<FluidSynth> TakeEarlyLoad() {
+  if (fontLoader.joinable()) fontLoader.join();
+  fontLoaded.store(false, std::memory_order_relaxed);
+  return std::move(loadedEarly);
+}
+
 void ReleaseSynth() {
   if (!synth) return;
   Mix_HookMusic(nullptr, nullptr);  // returns once the hook is no longer running
   synth.reset();
 }
 
-// The synthesiser with our sound font, loaded once; false when the font cannot be read.
+void UseSynth(std::unique_ptr<FluidSynth> made) {
+  {
+    std::lock_guard<std::mutex> hold(playerLock);
+    lastLevel = -1.0f;
+  }
+  synth = std::move(made);
+  Mix_HookMusic(RenderMusic, nullptr);
+}
+
+// Takes on the early synthesiser once its thread is done (or waits for it).
+void AdoptEarlyLoad(bool wait) {
+  if (!fontLoader.joinable()) return;
+  if (!wait && !fontLoaded.load(std::memory_order_acquire)) return;
+  const std::string font = fontLoading;
+  auto made = TakeEarlyLoad();
+  if (!made) {
+    LogFailure("starting FluidSynth with " + font, "see its own messages");
+  } else if (!synth && font == soundFont) {
+    UseSynth(std::move(made));
+  }
+}
+
+// The synthesiser with our sound font, loaded once, or being loaded at
+// start-up; false when the font cannot be read.
 bool EnsureSynth() {
   if (synth && synth->font() == soundFont) return true;
+  AdoptEarlyLoad(false);
+  if ((synth && synth->font() == soundFont) || FontLoadingFor(soundFont)) return true;
+  AdoptEarlyLoad(true);  // another font's: finished and dropped
   ReleaseSynth();
   auto made = std::make_unique<FluidSynth>();
   if (!made->Load(soundFont, internal::kAudioRate)) return false;
   {
     std::lock_guard<std::mutex> hold(playerLock);
     sequencer.Stop();
-    lastLevel = -1.0f;
   }
   playingId = -1;
-  synth = std::move(made);
-  Mix_HookMusic(RenderMusic, nullptr);
+  UseSynth(std::move(made));
   return true;
 }
 
 }  // namespace
 
 namespace internal {
+void AdoptSoundFontWhenReady() { AdoptEarlyLoad(false); }
+
 void ReleaseMidiSongs() {
+  TakeEarlyLoad().reset();
   ReleaseSynth();
   {
     std::lock_guard<std::mutex> hold(playerLock);
@@ -184,7 +234,21 @@ int OpenMidiDevice() {
   return 0;
 }
 
+void BeginLoadingSoundFont() {
+  if (fontLoader.joinable() || (synth && synth->font() == soundFont)) return;
+  if (!RegularFile(soundFont)) return;  // registration reports it
+  fontLoading = soundFont;
+  fontLoaded.store(false, std::memory_order_relaxed);
+  fontLoader = std::jthread([font = soundFont] {
+    auto made = std::make_unique<FluidSynth>();
+    // Only this thread touches loadedEarly until fontLoaded says it is done.
+    if (made->Load(font, internal::kAudioRate)) loadedEarly = std::move(made);
+    fontLoaded.store(true, std::memory_order_release);
+  });
+}
+
 void CloseMidiDevice() {
+  TakeEarlyLoad().reset();
   if (IsAudioOpen()) internal::ReleaseMidiSongs();
   deviceOpen = false;
   startCount = 0;
@@ -212,7 +276,7 @@ int RegisterMidiFile(const std::string& path, int id) {
 
 void PlayMidi(int id) {
   auto it = songs.find(id);
-  if (it == songs.end() || !synth) return;
+  if (it == songs.end() || (!synth && !FontLoadingFor(soundFont))) return;
   {
     std::lock_guard<std::mutex> hold(playerLock);
     sequencer.Start(it->second);

@@ -12,6 +12,10 @@ namespace kit {
 // Returns 0 when the device is open. Opens the audio device first if nobody
 // has; without a sound card the songs play into silence.
 int OpenMidiDevice();
+// Starts reading the sound font on a thread of its own, so that it is ready,
+// or nearly, by the first registration. Needs no device; does nothing when the
+// font is already loaded or loading.
+void BeginLoadingSoundFont();
 // Stops the music and forgets every song. May be called more than once.
 void CloseMidiDevice();
 // Registers a Standard MIDI File under id, replacing an earlier song of that id.

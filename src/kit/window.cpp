@@ -168,6 +168,7 @@ void Shutdown() {
 bool IsStarted() { return window != nullptr; }
 
 int PumpEvents() {
+  internal::AdoptSoundFontWhenReady();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {

@@ -11,6 +11,7 @@
 
 #include "audio/audio_test_support.h"
 #include "kit/test_support.h"
+#include "kit/window.h"
 
 namespace {
 
@@ -175,6 +176,32 @@ TEST(MidiDeviceTest, OpensTheAudioDeviceItselfWhenNobodyHas) {
   EXPECT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
   kit::PlayMidi(1);
   // The kit's shutdown releases the playing song before the mixer closes.
+}
+
+}  // namespace
+
+namespace {
+
+// At start-up the sound font is read on a thread of its own; a song may be
+// registered and started before it is ready, and is heard once it is.
+TEST_F(MidiTest, ASongStartedWhileTheSoundFontIsReadPlaysOnceItIsReady) {
+  kit::BeginLoadingSoundFont();
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi(40));
+  ASSERT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
+  kit::PlayMidi(1);
+  EXPECT_EQ(kit::PlayingMidiId(), 1);
+  EXPECT_EQ(kit::MidiStartCountForTesting(), 1);
+  std::vector<std::int16_t> block(2 * 441);
+  int peak = 0;
+  for (int pass = 0; pass < 500 && peak == 0; ++pass) {
+    kit::PumpEvents();  // takes the synthesiser on once it is ready
+    kit::RenderMidiForTesting(block.data(), 441);
+    for (std::int16_t s : block) peak = std::max(peak, std::abs(int{s}));
+    if (peak == 0) kit::PauseForTesting(10);
+  }
+  EXPECT_GT(peak, 0);
+  EXPECT_EQ(kit::MidiStartCountForTesting(), 1);
 }
 
 }  // namespace
