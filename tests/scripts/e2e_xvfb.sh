@@ -6,12 +6,8 @@
 set -u
 game=$1
 root=$(pwd)
-for tool in Xvfb xdotool xwininfo import /usr/bin/convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed; end-to-end checks need a real X server"
-    exit 77
-  fi
-done
+source "$root/tests/support/xvfb.sh"
+need_tools "end-to-end checks need a real X server" Xvfb xdotool xwininfo import /usr/bin/convert
 
 work=$(mktemp -d)
 xpid=
@@ -29,25 +25,9 @@ fail() {
   exit 1
 }
 
-# Xvfb picks a free display itself and writes its number to the descriptor we
-# give it, so two runs at once can never take the same display.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xpid=$!
-display=
-for _ in $(seq 100); do
-  display=$(head -1 "$work/display" 2>/dev/null)
-  [[ -n "$display" ]] && break
-  kill -0 "$xpid" 2>/dev/null || break
-  sleep 0.1
-done
-[[ "$display" =~ ^[0-9]+$ ]] || fail "Xvfb gave no display number: $(tail -3 "$work/xvfb.log")"
-export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
+start_xvfb 1024x768x24
+export SDL_AUDIODRIVER=dummy
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
-xvfb_alive() {  # our own server, not whatever else answers on that display
-  kill -0 "$xpid" 2>/dev/null && xwininfo -root >/dev/null 2>&1
-}
-for _ in $(seq 100); do xvfb_alive && break; sleep 0.1; done
-xvfb_alive || fail "Xvfb did not start on :$display"
 
 # The sanitizer game keeps its leak check. It runs with every library it opens
 # kept mapped until that check (tests/support/keep_loaded.cpp), so the GL
@@ -68,7 +48,7 @@ pixel() {  # colour of the window's pixel at x y
   /usr/bin/convert "$work/shot.png" -format "%[pixel:p{$1,$2}]" info:
 }
 start_game() {
-  xvfb_alive || fail "our Xvfb on :$display is gone"
+  xvfb_alive || fail "our Xvfb on $DISPLAY is gone"
   (cd "$work/game" && LD_PRELOAD="$preload" exec "$game" 2>>"$work/game.err") &
   gpid=$!
   # Polled rather than --sync: a search that meets a window closing as it

@@ -6,12 +6,8 @@
 set -u
 game=$1
 root=$(pwd)
-for tool in Xvfb openbox xdotool xwininfo xprop import compare /usr/bin/convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed; these checks need an X server with a window manager"
-    exit 77
-  fi
-done
+source "$root/tests/support/xvfb.sh"
+need_tools "these checks need an X server with a window manager" Xvfb openbox xdotool xwininfo xprop import compare /usr/bin/convert
 
 work=$(mktemp -d)
 xpid=
@@ -29,20 +25,12 @@ fail() {
   exit 1
 }
 
-display=
-for d in $(seq 141 190); do
-  if [[ ! -e /tmp/.X11-unix/X$d && ! -e /tmp/.X$d-lock ]]; then display=$d; break; fi
-done
-[[ -n "$display" ]] || fail "no free X display number"
 # A wide screen, so that fullscreen shows the picture's bars.
-Xvfb ":$display" -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
+start_xvfb 1280x720x24
+export SDL_AUDIODRIVER=dummy
 # As in e2e_xvfb.sh: X client libraries leave blocks the leak checker cannot trace.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
-for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
-xwininfo -root >/dev/null 2>&1 || fail "Xvfb did not start"
 openbox >/dev/null 2>&1 &
 wmpid=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done

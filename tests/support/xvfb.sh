@@ -1,0 +1,38 @@
+# Sourced by the scripts that run the real game under an Xvfb of their own.
+# They define fail() and $work before calling start_xvfb.
+
+# need_tools WHY TOOL...: skips (status 77) when one of the tools is missing.
+need_tools() {
+  local why=$1 tool
+  shift
+  for tool in "$@"; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "SKIP: $tool is not installed; $why"
+      exit 77
+    fi
+  done
+}
+
+# Our own server, not whatever else answers on that display.
+xvfb_alive() {
+  kill -0 "$xpid" 2>/dev/null && xwininfo -root >/dev/null 2>&1
+}
+
+# start_xvfb GEOMETRY (1024x768x24, say): sets xpid and exports DISPLAY. Xvfb
+# picks a free display itself and writes its number to the descriptor we give
+# it, so two runs at once can never take the same display.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xpid=$!
+  local display=
+  for _ in $(seq 100); do
+    display=$(head -1 "$work/display" 2>/dev/null)
+    [[ -n "$display" ]] && break
+    kill -0 "$xpid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [[ "$display" =~ ^[0-9]+$ ]] || fail "Xvfb gave no display number: $(tail -3 "$work/xvfb.log")"
+  export DISPLAY=":$display"
+  for _ in $(seq 100); do xvfb_alive && break; sleep 0.1; done
+  xvfb_alive || fail "Xvfb did not start on $DISPLAY"
+}
