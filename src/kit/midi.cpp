@@ -151,10 +151,11 @@ std::shared_ptr<const SequencedSong> ReadSong(const std::string& path) {
 // drawn. Songs registered meanwhile are checked as always; the synthesiser is
 // taken on at the first pass after it is ready, and a song started before then
 // begins from its start at that moment.
-std::jthread fontLoader;  // joins on destruction, so an early exit never leaves it running
 std::string fontLoading;  // the font it reads
 std::atomic<bool> fontLoaded{false};
 std::unique_ptr<FluidSynth> loadedEarly;  // the loader's result, once fontLoaded
+// Declared last, so that at exit it is joined before what it writes is gone.
+std::jthread fontLoader;
 
 bool FontLoadingFor(const std::string& font) { return fontLoader.joinable() && fontLoading == font; }
 
