@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +18,7 @@
 
 #include "kit/internal.h"
 #include "kit/log.h"
+#include "kit/regular_file.h"
 #include "kit/midi_file.h"
 #include "kit/midi_sequencer.h"
 #include "kit/sound.h"
@@ -132,16 +132,9 @@ bool RegularFile(const std::string& path) {
 // The song's messages on the device's frames, or nothing when it is not a
 // whole, playable Standard MIDI File.
 std::shared_ptr<const SequencedSong> ReadSong(const std::string& path) {
-  if (!RegularFile(path)) return nullptr;
-  std::error_code error;
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size > kMaxMidiFileSize) return nullptr;
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  std::ifstream file(path, std::ios::binary);
-  if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
-    return nullptr;
-  }
-  const auto song = ParseMidiFile(bytes.data(), bytes.size());
+  const auto bytes = ReadRegularFile(path, kMaxMidiFileSize);
+  if (!bytes) return nullptr;
+  const auto song = ParseMidiFile(bytes->data(), bytes->size());
   if (!song) return nullptr;
   return std::make_shared<const SequencedSong>(SequenceSong(*song, internal::kAudioRate));
 }

@@ -25,6 +25,26 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
+std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path,
+                                                         std::uintmax_t maxBytes) {
+  const int fd = OpenRegularFile(path);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (fstat(fd, &info) == 0 && static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
+    bytes.emplace(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes->size()) {
+      const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+      if (got <= 0) break;  // an error, or the file shrank under us
+      done += static_cast<std::size_t>(got);
+    }
+    if (done < bytes->size()) bytes.reset();
+  }
+  close(fd);
+  return bytes;
+}
+
 namespace internal {
 
 SDL_RWops* OpenRegularFileStream(const std::string& path) {

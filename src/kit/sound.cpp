@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -18,6 +16,7 @@
 
 #include "kit/internal.h"
 #include "kit/log.h"
+#include "kit/regular_file.h"
 #include "kit/sound_limiter.h"
 
 namespace kit {
@@ -154,16 +153,7 @@ int NativeRate(const std::vector<std::uint8_t>& data) {
 // The file's bytes; empty for a missing, unreadable or special file (a
 // directory, a pipe), which must neither throw nor block.
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return {};
-  const auto size = std::filesystem::file_size(path, error);
-  if (error || size == 0 || size > (std::uintmax_t{1} << 30)) return {};
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
-  std::ifstream file(path, std::ios::binary);
-  if (!file.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
-    return {};
-  }
-  return data;
+  return ReadRegularFile(path, std::uintmax_t{1} << 30).value_or(std::vector<std::uint8_t>{});
 }
 
 void PointViewAtShared(Sound& sound) {
