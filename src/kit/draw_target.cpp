@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kit/direct_draw.h"
 #include "kit/internal.h"
 
 namespace kit::internal {
@@ -30,6 +31,7 @@ void DestroyRetiredIfUnused() {
 }
 
 void DrawOnRendererAt(const TextureDraw& draw, int x, int y) {
+  if (DrawDirect(draw, x, y)) return;
   SDL_Texture* texture = draw.texture;
   SDL_SetTextureScaleMode(texture, draw.scale);
   SDL_SetTextureColorMod(texture, draw.modulation.r, draw.modulation.g, draw.modulation.b);
@@ -107,12 +109,12 @@ void RetireTexture(SDL_Texture* texture) {
   if (AnyTargetHoldsDraws()) {
     retired.push_back(texture);
   } else {
-    SDL_DestroyTexture(texture);
+    DestroyTexture(texture);
   }
 }
 
 void DestroyRetiredTextures() {
-  for (SDL_Texture* texture : retired) SDL_DestroyTexture(texture);
+  for (SDL_Texture* texture : retired) DestroyTexture(texture);
   retired.clear();
 }
 
@@ -123,7 +125,7 @@ DrawTarget::DrawTarget(int width, int height) : width_(width), height_(height) {
 DrawTarget::~DrawTarget() {
   if (selected == this) selected = nullptr;
   liveTargets.erase(std::find(liveTargets.begin(), liveTargets.end(), this));
-  if (picture_) SDL_DestroyTexture(picture_);
+  if (picture_) DestroyTexture(picture_);
 }
 
 void DrawTarget::Record(const TextureDraw& draw) {

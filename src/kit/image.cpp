@@ -9,6 +9,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "kit/direct_draw.h"
 #include "kit/image_internal.h"
 #include "kit/internal.h"
 #include "kit/log.h"
@@ -170,7 +171,7 @@ bool StartImages() {
 
 void StopImages() {
   for (ImageEntry& entry : images) {
-    if (entry.owner && entry.texture) SDL_DestroyTexture(entry.texture);
+    if (entry.owner && entry.texture) internal::DestroyTexture(entry.texture);
   }
   SelectTarget(nullptr);
   ForgetImageCopies();
@@ -225,6 +226,7 @@ int LoadImageFile(const std::string& path) {
   SDL_FreeSurface(surface);
   if (!entry.texture) { LogFailure("making a texture of " + path, SDL_GetError()); return -1; }
   SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  internal::KeepPixelsForDirectDraw(entry.texture, entry.pixels);
   return internal::AddImage(std::move(entry));
 }
 
@@ -488,7 +490,7 @@ void CopyBackBufferInto(int target) {
   draw.blend = SDL_BLENDMODE_NONE;
   entry->target->Clear();
   entry->target->DrawIntoPicture(draw);
-  SDL_DestroyTexture(copy);
+  internal::DestroyTexture(copy);
 }
 
 std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height) {

@@ -116,6 +116,11 @@ int SaveSolidPngForTesting(const std::string& path, int width, int height, unsig
 // back from it. Tests and benchmarks compare them around a frame.
 long RendererTargetSwitches();
 long PixelReadBacks();
+// Translucent pictures laid straight into the window's surface instead of
+// through the renderer, for the same pixels at a fraction of the time.
+long DirectDraws();
+// Tests compare both ways: false sends every draw through the renderer.
+void UseDirectDrawingForTesting(bool enabled);
 
 // Number of live image handles (tests use it to see that nothing leaks).
 int LiveImageCount();

@@ -2,10 +2,12 @@
 // to draw, and drawing only some rows of an image.
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <tuple>
 
 #include <SDL.h>
 
+#include "kit/direct_draw.h"
 #include "kit/image.h"
 #include "kit/image_internal.h"
 #include "kit/internal.h"
@@ -85,7 +87,7 @@ int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, cons
     }
   }
   internal::DrawOnRenderer(draw);
-  if (standIn) SDL_DestroyTexture(standIn);
+  if (standIn) internal::DestroyTexture(standIn);
   internal::SetRendererTarget(previous);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return internal::AddImage(CopyEntry(texture, w, h, rows, rowsKnown));
@@ -168,11 +170,12 @@ int ImageWithOpacity(int image, int opacity) {
         line[x] = (line[x] & 0xFFFFFFu) | (alpha << 24);
       }
     }
+    std::shared_ptr<SDL_Surface> pixels(part, SDL_FreeSurface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(internal::Renderer(), part);
     const int w = part->w, h = part->h;
-    SDL_FreeSurface(part);
     if (texture) {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+      internal::KeepPixelsForDirectDraw(texture, std::move(pixels));
       const int copy = internal::AddImage(CopyEntry(texture, w, h, rows, entry->rowsKnown));
       copies[key] = copy;
       return copy;

@@ -14,6 +14,9 @@ inline constexpr float kMixHeadroom = 0.25f;
 SDL_Window* Window();
 SDL_Renderer* Renderer();
 SDL_Texture* BackBuffer();
+// The window's surface while the software renderer draws straight into it,
+// whole and unclipped; nullptr otherwise.
+SDL_Surface* WindowSurfaceForDirectDraw();
 
 // A pending clear of the back buffer is done before it is drawn on, unless
 // the drawing paints the whole of it opaque anyway (opaqueArea).

@@ -24,8 +24,11 @@ void SoundLimiter::Process(std::int16_t* samples, int frames) {
     const float left = samples[2 * i] * makeUp_;
     const float right = samples[2 * i + 1] * makeUp_;
     const float peak = std::max(std::abs(left), std::abs(right));
-    needed_[slot] = peak > ceiling_ ? ceiling_ / peak : 1.0f;
-    const float least = *std::min_element(needed_.begin(), needed_.end());
+    const float needed = peak > ceiling_ ? ceiling_ / peak : 1.0f;
+    held_ += (needed < 1.0f) - (needed_[slot] < 1.0f);
+    needed_[slot] = needed;
+    // Mostly nothing nears the ceiling: then there is no window to search.
+    const float least = held_ == 0 ? 1.0f : *std::min_element(needed_.begin(), needed_.end());
     windowSum_ += least - windowMin_[slot];
     windowMin_[slot] = least;
     const float target = std::min(1.0f, static_cast<float>(windowSum_ / kLookahead));

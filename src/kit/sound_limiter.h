@@ -32,6 +32,7 @@ class SoundLimiter {
   std::vector<float> needed_;        // the gain each of those frames needs to fit
   std::vector<float> windowMin_;     // the least needed gain over each frame's window
   double windowSum_ = kLookahead;    // the sum of windowMin_
+  int held_ = 0;                     // how many of needed_ are below 1
 };
 
 }  // namespace kit

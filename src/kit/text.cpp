@@ -1,12 +1,14 @@
 #include "kit/text.h"
 
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "kit/direct_draw.h"
 #include "kit/image_internal.h"
 #include "kit/internal.h"
 #include "kit/log.h"
@@ -20,7 +22,7 @@ std::vector<TTF_Font*> fonts(1, nullptr);
 
 struct CachedText {
   SDL_Texture* texture = nullptr;  // white: coloured by the renderer as it is drawn
-  SDL_Surface* raster = nullptr;   // the same pixels, to make coloured copies from
+  std::shared_ptr<SDL_Surface> raster;  // the same pixels, to make coloured copies from
   int width = 0;
   int height = 0;
   std::list<std::string>::iterator age;
@@ -54,7 +56,7 @@ TTF_Font* Find(int handle) {
 // once nothing holds it.
 void Forget(CachedText& entry) {
   internal::RetireTexture(entry.texture);
-  if (entry.raster) SDL_FreeSurface(entry.raster);
+  entry.raster.reset();
 }
 
 void ClearCache() {
@@ -74,10 +76,10 @@ bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out, bool ke
   out.texture = SDL_CreateTextureFromSurface(internal::Renderer(), surface);
   out.width = surface->w;
   out.height = surface->h;
+  std::shared_ptr<SDL_Surface> pixels(surface, SDL_FreeSurface);
+  internal::KeepPixelsForDirectDraw(out.texture, pixels);
   if (keepRaster && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
-    out.raster = surface;
-  } else {
-    SDL_FreeSurface(surface);
+    out.raster = std::move(pixels);
   }
   if (!out.texture) LogFailure("making a texture of the text \"" + text + "\"", SDL_GetError());
   return out.texture != nullptr;
@@ -99,7 +101,7 @@ SDL_Texture* TintedCopy(const std::string& textKey, const CachedText& entry, SDL
     tintedUsage.splice(tintedUsage.begin(), tintedUsage, found->second.age);
     return found->second.texture;
   }
-  SDL_Surface* copy = SDL_ConvertSurfaceFormat(entry.raster, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* copy = SDL_ConvertSurfaceFormat(entry.raster.get(), SDL_PIXELFORMAT_ARGB8888, 0);
   if (!copy) return nullptr;
   // As the renderer tints white and fades: the colour itself, the alpha
   // scaled by the opacity and rounded down.
@@ -111,9 +113,10 @@ SDL_Texture* TintedCopy(const std::string& textKey, const CachedText& entry, SDL
       line[x] = (((line[x] >> 24) * m.a / 255) << 24) | colour;
     }
   }
+  std::shared_ptr<SDL_Surface> pixels(copy, SDL_FreeSurface);
   SDL_Texture* texture = SDL_CreateTextureFromSurface(internal::Renderer(), copy);
-  SDL_FreeSurface(copy);
   if (!texture) return nullptr;
+  internal::KeepPixelsForDirectDraw(texture, std::move(pixels));
   if (tinted.size() >= kMaxTinted) {
     auto oldest = tinted.find(tintedUsage.back());
     internal::RetireTexture(oldest->second.texture);

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "kit/direct_draw.h"
 #include "kit/draw_target.h"
 #include "kit/image.h"
 #include "kit/internal.h"
@@ -88,6 +89,25 @@ SDL_Window* Window() { return window; }
 SDL_Renderer* Renderer() { return renderer; }
 SDL_Texture* BackBuffer() { return drawingIntoWindow ? nullptr : backBuffer; }
 
+SDL_Surface* WindowSurfaceForDirectDraw() {
+  if (!renderer || !drawingIntoWindow || SDL_GetRenderTarget(renderer) != nullptr) return nullptr;
+  if (SDL_RenderIsClipEnabled(renderer)) return nullptr;
+  SDL_Rect viewport{};
+  SDL_RenderGetViewport(renderer, &viewport);
+  float scaleX = 0.0f, scaleY = 0.0f;
+  SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+  if (viewport.x != 0 || viewport.y != 0 || viewport.w != screenWidth || viewport.h != screenHeight ||
+      scaleX != 1.0f || scaleY != 1.0f) {
+    return nullptr;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->w != screenWidth || surface->h != screenHeight || SDL_MUSTLOCK(surface)) {
+    return nullptr;
+  }
+  const Uint32 format = surface->format->format;
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888 ? surface : nullptr;
+}
+
 void BeforeDrawingOnBackBuffer(const SDL_Rect* opaqueArea) {
   if (!clearPending) return;
   clearPending = false;
@@ -156,7 +176,7 @@ void Shutdown() {
   internal::StopJoypads();
   internal::StopText();
   internal::StopImages();
-  if (backBuffer) SDL_DestroyTexture(backBuffer);
+  if (backBuffer) internal::DestroyTexture(backBuffer);
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   backBuffer = nullptr;

@@ -1,0 +1,186 @@
+#include "kit/direct_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <emmintrin.h>
+#define QUILLORB_DIRECT_DRAW 1
+#endif
+
+#include "kit/image.h"
+#include "kit/internal.h"
+
+namespace kit::internal {
+namespace {
+
+bool directAllowed = true;
+long directDraws = 0;
+
+// What a texture keeps beside it: its pixels and how SDL would blend them.
+struct KeptPixels {
+  std::shared_ptr<SDL_Surface> pixels;
+  BlendRounding rounding;
+};
+
+KeptPixels* Kept(SDL_Texture* texture) {
+  return static_cast<KeptPixels*>(SDL_GetTextureUserData(texture));
+}
+
+// One pixel, as SDL's own blitters do it. The top byte (unused by the
+// window) is worked out the same way too, so the surface matches SDL's
+// to the bit.
+std::uint32_t BlendOne(std::uint32_t s, std::uint32_t d, BlendRounding rounding) {
+  const std::uint32_t a = s >> 24;
+  if (a == 0) return d;
+  if (a == 255) return s;
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+    const std::uint32_t c = rounding == BlendRounding::kShiftEach
+                                ? (sc * a >> 8) + (dc * (255 - a) >> 8)
+                                : (sc * a + dc * (256 - a)) >> 8;
+    out |= c << shift;
+  }
+  const std::uint32_t da = d >> 24;
+  const std::uint32_t top = rounding == BlendRounding::kShiftEach
+                                ? (a * 255 >> 8) + (da * (255 - a) >> 8)
+                                : a + (da * (255 - a) >> 8);
+  return out | (top << 24);
+}
+
+#ifdef QUILLORB_DIRECT_DRAW
+// Two pixels unpacked to 16-bit lanes (B G R A B G R A).
+inline __m128i BlendLanes(__m128i s, __m128i d, BlendRounding rounding) {
+  const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
+  __m128i a = _mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3));
+  a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i inverse = _mm_xor_si128(a, _mm_set1_epi16(255));  // 255 - a
+  if (rounding == BlendRounding::kShiftEach) {
+    const __m128i sourceFactor = _mm_or_si128(a, alphaLanes);  // the top lane takes 255
+    return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s, sourceFactor), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(d, inverse), 8));
+  }
+  const __m128i colour = _mm_srli_epi16(
+      _mm_add_epi16(_mm_mullo_epi16(s, a), _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), a))),
+      8);
+  const __m128i top = _mm_add_epi16(a, _mm_srli_epi16(_mm_mullo_epi16(d, inverse), 8));
+  const __m128i topMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+  return _mm_or_si128(_mm_andnot_si128(topMask, colour), _mm_and_si128(topMask, top));
+}
+#endif
+
+}  // namespace
+
+void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding) {
+  int i = 0;
+#ifdef QUILLORB_DIRECT_DRAW
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(255);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    const __m128i alpha = _mm_srli_epi32(s, 24);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+    const int clearBits = _mm_movemask_epi8(clear);
+    if (clearBits == 0xFFFF) continue;  // nothing to draw
+    auto* out = reinterpret_cast<__m128i*>(dest + i);
+    const __m128i full = _mm_cmpeq_epi32(alpha, opaque);
+    if (_mm_movemask_epi8(full) == 0xFFFF) {
+      _mm_storeu_si128(out, s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(out);
+    const __m128i low = BlendLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), rounding);
+    const __m128i high = BlendLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), rounding);
+    __m128i blended = _mm_packus_epi16(low, high);
+    blended = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(clear, full), blended),
+                           _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(full, s)));
+    _mm_storeu_si128(out, blended);
+  }
+#endif
+  for (; i < n; ++i) dest[i] = BlendOne(source[i], dest[i], rounding);
+}
+
+void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> pixels) {
+#ifdef QUILLORB_DIRECT_DRAW
+  if (!texture || !pixels || SDL_MUSTLOCK(pixels.get())) return;
+  if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(Renderer(), &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return;
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;
+  if (w != pixels->w || h != pixels->h || access != SDL_TEXTUREACCESS_STATIC) return;
+  BlendRounding rounding;
+  if (format == SDL_PIXELFORMAT_ARGB8888) {
+    rounding = BlendRounding::kShiftEach;
+  } else if (format == SDL_PIXELFORMAT_ABGR8888) {
+    rounding = BlendRounding::kShiftSum;
+  } else {
+    return;
+  }
+  delete Kept(texture);
+  SDL_SetTextureUserData(texture, new KeptPixels{std::move(pixels), rounding});
+#else
+  (void)texture;
+  (void)pixels;
+#endif
+}
+
+void DestroyTexture(SDL_Texture* texture) {
+  if (!texture) return;
+  delete Kept(texture);
+  SDL_DestroyTexture(texture);
+}
+
+
+bool DrawDirect(const TextureDraw& draw, int x, int y) {
+  if (!directAllowed || draw.transformed || draw.blend != SDL_BLENDMODE_BLEND) return false;
+  const SDL_Color m = draw.modulation;
+  if (m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255) return false;
+  const KeptPixels* kept = Kept(draw.texture);
+  if (!kept) return false;
+  SDL_Surface* window = WindowSurfaceForDirectDraw();
+  if (!window) return false;
+  SDL_Surface* source = kept->pixels.get();
+  const SDL_Rect& from = draw.source;
+  if (from.x < 0 || from.y < 0 || from.w <= 0 || from.h <= 0 || from.x + from.w > source->w ||
+      from.y + from.h > source->h) {
+    return false;
+  }
+  // Where the renderer would put it: nothing when the rectangle misses the
+  // picture, otherwise its corner cut to whole pixels towards zero.
+  SDL_FRect dest = draw.dest;
+  dest.x += static_cast<float>(x);
+  dest.y += static_cast<float>(y);
+  if (static_cast<int>(dest.w) != from.w || static_cast<int>(dest.h) != from.h) return false;
+  const SDL_FRect whole{0.0f, 0.0f, static_cast<float>(window->w), static_cast<float>(window->h)};
+  if (!SDL_HasIntersectionF(&dest, &whole)) return true;
+  int dx = static_cast<int>(dest.x), dy = static_cast<int>(dest.y);
+  int sx = from.x, sy = from.y, w = from.w, h = from.h;
+  const SDL_Rect& clip = window->clip_rect;
+  if (dx < clip.x) { w -= clip.x - dx; sx += clip.x - dx; dx = clip.x; }
+  if (dy < clip.y) { h -= clip.y - dy; sy += clip.y - dy; dy = clip.y; }
+  w = std::min(w, clip.x + clip.w - dx);
+  h = std::min(h, clip.y + clip.h - dy);
+  if (w <= 0 || h <= 0) return true;
+  // What the renderer still holds goes down first.
+  SDL_RenderFlush(Renderer());
+  ++directDraws;
+  for (int row = 0; row < h; ++row) {
+    const auto* from32 = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(sy + row) * source->pitch) + sx;
+    auto* to32 = reinterpret_cast<std::uint32_t*>(
+        static_cast<Uint8*>(window->pixels) + static_cast<std::ptrdiff_t>(dy + row) * window->pitch) + dx;
+    BlendPixels(from32, to32, w, kept->rounding);
+  }
+  return true;
+}
+
+}  // namespace kit::internal
+
+namespace kit {
+long DirectDraws() { return internal::directDraws; }
+void UseDirectDrawingForTesting(bool enabled) { internal::directAllowed = enabled; }
+}  // namespace kit

@@ -1,0 +1,42 @@
+#pragma once
+// Shared by the kit's modules only: translucent pictures laid straight into
+// the window's surface.
+//
+// With the software renderer most of a frame's time went to SDL blending
+// sprites and ground rows one pixel at a time. Where a texture's pixels are
+// kept beside it, an unscaled, untinted blended copy onto the window is done
+// here instead, four pixels at a time, with exactly the arithmetic SDL uses
+// for that texture's format, so the picture does not change by a single level.
+#include <cstdint>
+#include <memory>
+
+#include <SDL.h>
+
+#include "kit/draw_target.h"
+
+namespace kit::internal {
+
+// How SDL rounds a per-pixel alpha blend onto a 32-bit window, by the
+// texture's own channel order.
+enum class BlendRounding {
+  kShiftEach,    // ARGB8888: (s * a >> 8) + (d * (255 - a) >> 8)
+  kShiftSum,     // ABGR8888: (s * a + d * (256 - a)) >> 8
+};
+
+// Keeps the texture's pixels (ARGB8888, the texture's size) for drawing it
+// directly; they go with the texture (DestroyTexture). Does nothing unless
+// the renderer draws in software and the texture holds ARGB or ABGR.
+void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> pixels);
+
+// Every kit texture is destroyed through this, so kept pixels go with it.
+void DestroyTexture(SDL_Texture* texture);
+
+// Draws at once into the window's surface, moved by (x, y), when the draw
+// allows it; false leaves it to the renderer.
+bool DrawDirect(const TextureDraw& draw, int x, int y);
+
+// Blends n source pixels (ARGB8888) onto n window pixels.
+void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding);
+
+
+}  // namespace kit::internal

@@ -1,0 +1,98 @@
+// Translucent pictures laid straight into the window must come out exactly as
+// the renderer would have drawn them.
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gfx/picture_support.h"
+#include "kit/image.h"
+#include "kit/window.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+class DirectDrawTest : public KitTest {
+ protected:
+  picture::ScratchDir scratch;
+
+  void TearDown() override {
+    kit::UseDirectDrawingForTesting(true);
+    KitTest::TearDown();
+  }
+
+  // Pixels of every kind a sprite has: see-through, solid and in between,
+  // over a width that is no multiple of four.
+  static std::vector<unsigned> Sprite(int w, int h) {
+    std::mt19937 random(7);
+    std::vector<unsigned> pixels(static_cast<std::size_t>(w) * h);
+    for (unsigned& p : pixels) {
+      const unsigned kind = random() % 4;
+      const unsigned alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
+      p = (alpha << 24) | (random() & 0xFFFFFFu);
+    }
+    return pixels;
+  }
+};
+
+TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
+  picture::WritePng("sprite.png", 37, 23, Sprite(37, 23));
+  const int sprite = kit::LoadImageFile("sprite.png");
+  ASSERT_GT(sprite, 0);
+  const int faded = kit::ImageWithOpacity(sprite, 180);  // the middle ground's kind of copy
+  const int part = kit::DeriveImage(5, 3, 20, 15, sprite);
+  ASSERT_GT(faded, 0);
+  ASSERT_GT(part, 0);
+  // Whole, cut at every edge, at fractional places either side of zero, and
+  // off the picture altogether.
+  const float places[][2] = {{10, 10},      {-5.5f, 3.25f}, {790.7f, 590.2f}, {-36.9f, -22.9f},
+                             {400.999f, 0}, {-0.5f, -0.5f}, {900, 10},        {12.5f, 599.5f}};
+  auto frame = [&] {
+    kit::SetBlend(kit::kBlendNone, 0);
+    for (int y = 0; y < 600; y += 20) {
+      kit::DrawBox(0, y, 800, y + 20, kit::MakeColour(y % 255, (y * 7) % 255, 255 - y % 255), true);
+    }
+    for (const auto& place : places) {
+      for (int image : {sprite, faded, part}) kit::DrawImageAt(place[0], place[1], image, true);
+      kit::DrawImageRowsAt(place[0] + 40, place[1], 4, 17, sprite, true);
+    }
+    return kit::ReadPixels(0, 0, 0, 800, 600);
+  };
+  const long before = kit::DirectDraws();
+  const std::vector<unsigned> direct = frame();
+  EXPECT_GT(kit::DirectDraws(), before) << "nothing went the direct way";
+  kit::UseDirectDrawingForTesting(false);
+  const long after = kit::DirectDraws();
+  const std::vector<unsigned> rendered = frame();
+  EXPECT_EQ(kit::DirectDraws(), after);
+  ASSERT_EQ(direct.size(), rendered.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < direct.size(); ++i) differing += direct[i] != rendered[i];
+  EXPECT_EQ(differing, 0);
+}
+
+// Tinted, scaled or turned pictures, and drawing into a layer, still go
+// through the renderer.
+TEST_F(DirectDrawTest, LeavesOtherDrawsToTheRenderer) {
+  picture::WriteSolidPng("solid.png", 8, 8, 0xC0FF8020u);
+  const int image = kit::LoadImageFile("solid.png");
+  const int layer = kit::MakeDrawTarget(800, 600);
+  ASSERT_GT(image, 0);
+  ASSERT_GT(layer, 0);
+  const long before = kit::DirectDraws();
+  kit::SetBlend(kit::kBlendAlpha, 128);
+  kit::DrawImage(0, 0, image, true);
+  kit::SetBlend(kit::kBlendNone, 0);
+  kit::SetBrightness(200, 255, 255);
+  kit::DrawImage(0, 0, image, true);
+  kit::SetBrightness(255, 255, 255);
+  kit::DrawImageStretched(0, 0, 16, 16, image, true);
+  kit::DrawImageRotated(20, 20, 1.0, 0.5, image, true, false);
+  EXPECT_EQ(kit::DirectDraws(), before);
+  kit::SelectDrawTarget(layer);
+  kit::DrawImage(0, 0, image, true);
+  kit::SelectBackBuffer();
+  EXPECT_EQ(kit::DirectDraws(), before);
+}
+
+}  // namespace
