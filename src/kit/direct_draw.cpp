@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <emmintrin.h>
@@ -18,11 +20,26 @@ namespace {
 bool directAllowed = true;
 long directDraws = 0;
 
-// What a texture keeps beside it: its pixels and how SDL would blend them.
+// What a texture keeps beside it: its pixels, how SDL would blend them, and
+// where each row's ink begins and ends, so clear stretches are never read.
 struct KeptPixels {
   std::shared_ptr<SDL_Surface> pixels;
   BlendRounding rounding;
+  std::vector<std::pair<int, int>> ink;  // per row: [first, end) of pixels with any alpha
 };
+
+std::vector<std::pair<int, int>> InkSpans(const SDL_Surface* surface) {
+  std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(surface->h));
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        static_cast<const Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    int first = 0, end = surface->w;
+    while (first < end && (row[first] >> 24) == 0) ++first;
+    while (end > first && (row[end - 1] >> 24) == 0) --end;
+    spans[static_cast<std::size_t>(y)] = {first, end};
+  }
+  return spans;
+}
 
 KeptPixels* Kept(SDL_Texture* texture) {
   return static_cast<KeptPixels*>(SDL_GetTextureUserData(texture));
@@ -121,7 +138,8 @@ void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> 
     return;
   }
   delete Kept(texture);
-  SDL_SetTextureUserData(texture, new KeptPixels{std::move(pixels), rounding});
+  std::vector<std::pair<int, int>> ink = InkSpans(pixels.get());
+  SDL_SetTextureUserData(texture, new KeptPixels{std::move(pixels), rounding, std::move(ink)});
 #else
   (void)texture;
   (void)pixels;
@@ -169,11 +187,14 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   SDL_RenderFlush(Renderer());
   ++directDraws;
   for (int row = 0; row < h; ++row) {
+    const auto [inkFirst, inkEnd] = kept->ink[static_cast<std::size_t>(sy + row)];
+    const int first = std::max(sx, inkFirst), end = std::min(sx + w, inkEnd);
+    if (first >= end) continue;
     const auto* from32 = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(sy + row) * source->pitch) + sx;
+        static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(sy + row) * source->pitch) + first;
     auto* to32 = reinterpret_cast<std::uint32_t*>(
-        static_cast<Uint8*>(window->pixels) + static_cast<std::ptrdiff_t>(dy + row) * window->pitch) + dx;
-    BlendPixels(from32, to32, w, kept->rounding);
+        static_cast<Uint8*>(window->pixels) + static_cast<std::ptrdiff_t>(dy + row) * window->pitch) + dx + (first - sx);
+    BlendPixels(from32, to32, end - first, kept->rounding);
   }
   return true;
 }
