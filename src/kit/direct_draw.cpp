@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@ long directDraws = 0;
 // where each row's ink begins and ends, so clear stretches are never read.
 struct KeptPixels {
   std::shared_ptr<SDL_Surface> pixels;
+  bool blendable;  // the texture has alpha of its own (ARGB or ABGR)
   BlendRounding rounding;
   std::vector<std::pair<int, int>> ink;  // per row: [first, end) of pixels with any alpha
 };
@@ -128,18 +130,20 @@ void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> 
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;
-  if (w != pixels->w || h != pixels->h || access != SDL_TEXTUREACCESS_STATIC) return;
-  BlendRounding rounding;
-  if (format == SDL_PIXELFORMAT_ARGB8888) {
-    rounding = BlendRounding::kShiftEach;
-  } else if (format == SDL_PIXELFORMAT_ABGR8888) {
+  if (w != pixels->w || h != pixels->h || access == SDL_TEXTUREACCESS_STREAMING) return;
+  bool blendable = true;
+  BlendRounding rounding = BlendRounding::kShiftEach;
+  if (format == SDL_PIXELFORMAT_ABGR8888) {
     rounding = BlendRounding::kShiftSum;
-  } else {
+  } else if (format == SDL_PIXELFORMAT_RGB888) {
+    blendable = false;  // only ever copied
+  } else if (format != SDL_PIXELFORMAT_ARGB8888) {
     return;
   }
   delete Kept(texture);
   std::vector<std::pair<int, int>> ink = InkSpans(pixels.get());
-  SDL_SetTextureUserData(texture, new KeptPixels{std::move(pixels), rounding, std::move(ink)});
+  SDL_SetTextureUserData(texture,
+                         new KeptPixels{std::move(pixels), blendable, rounding, std::move(ink)});
 #else
   (void)texture;
   (void)pixels;
@@ -154,11 +158,13 @@ void DestroyTexture(SDL_Texture* texture) {
 
 
 bool DrawDirect(const TextureDraw& draw, int x, int y) {
-  if (!directAllowed || draw.transformed || draw.blend != SDL_BLENDMODE_BLEND) return false;
+  if (!directAllowed || draw.transformed) return false;
   const SDL_Color m = draw.modulation;
   if (m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255) return false;
   const KeptPixels* kept = Kept(draw.texture);
   if (!kept) return false;
+  const bool copy = draw.blend == SDL_BLENDMODE_NONE;
+  if (!copy && (draw.blend != SDL_BLENDMODE_BLEND || !kept->blendable)) return false;
   SDL_Surface* window = WindowSurfaceForDirectDraw();
   if (!window) return false;
   SDL_Surface* source = kept->pixels.get();
@@ -186,7 +192,17 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   // What the renderer still holds goes down first.
   SDL_RenderFlush(Renderer());
   ++directDraws;
-  for (int row = 0; row < h; ++row) {
+  // SDL copies with streaming stores that bypass the cache, so the blends
+  // laid over a copied row then read it back from memory; a plain copy keeps
+  // it at hand.
+  for (int row = 0; copy && row < h; ++row) {
+    std::memcpy(static_cast<Uint8*>(window->pixels) + static_cast<std::ptrdiff_t>(dy + row) * window->pitch +
+                    static_cast<std::ptrdiff_t>(dx) * 4,
+                static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(sy + row) * source->pitch +
+                    static_cast<std::ptrdiff_t>(sx) * 4,
+                static_cast<std::size_t>(w) * 4);
+  }
+  for (int row = 0; !copy && row < h; ++row) {
     const auto [inkFirst, inkEnd] = kept->ink[static_cast<std::size_t>(sy + row)];
     const int first = std::max(sx, inkFirst), end = std::min(sx + w, inkEnd);
     if (first >= end) continue;
@@ -196,6 +212,29 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
         static_cast<Uint8*>(window->pixels) + static_cast<std::ptrdiff_t>(dy + row) * window->pitch) + dx + (first - sx);
     BlendPixels(from32, to32, end - first, kept->rounding);
   }
+  return true;
+}
+
+bool FillDirect(const ShapeDraw& shape) {
+  if (!directAllowed || shape.kind != ShapeKind::kFilledRects || shape.blend != SDL_BLENDMODE_NONE) {
+    return false;
+  }
+  SDL_Surface* window = WindowSurfaceForDirectDraw();
+  if (!window) return false;
+  SDL_RenderFlush(Renderer());
+  const SDL_Color c = shape.colour;
+  const std::uint32_t value = SDL_MapRGBA(window->format, c.r, c.g, c.b, c.a);
+  const SDL_Rect whole{0, 0, window->w, window->h};
+  for (int i = 0; i < shape.count; ++i) {
+    SDL_Rect area{};
+    if (!SDL_IntersectRect(&shape.rects[i], &whole, &area)) continue;
+    for (int row = area.y; row < area.y + area.h; ++row) {
+      auto* line = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(window->pixels) +
+                                                    static_cast<std::ptrdiff_t>(row) * window->pitch);
+      std::fill_n(line + area.x, area.w, value);
+    }
+  }
+  ++directDraws;
   return true;
 }
 

@@ -24,8 +24,9 @@ enum class BlendRounding {
 };
 
 // Keeps the texture's pixels (ARGB8888, the texture's size) for drawing it
-// directly; they go with the texture (DestroyTexture). Does nothing unless
-// the renderer draws in software and the texture holds ARGB or ABGR.
+// directly; they go with the texture (DestroyTexture), whose pixels must not
+// change afterwards. Does nothing unless the renderer draws in software and
+// the texture is ARGB or ABGR (blended or copied) or RGB888 (copied).
 void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> pixels);
 
 // Every kit texture is destroyed through this, so kept pixels go with it.
@@ -34,6 +35,9 @@ void DestroyTexture(SDL_Texture* texture);
 // Draws at once into the window's surface, moved by (x, y), when the draw
 // allows it; false leaves it to the renderer.
 bool DrawDirect(const TextureDraw& draw, int x, int y);
+
+// Fills opaque rectangles straight into the window's surface when it can.
+bool FillDirect(const ShapeDraw& shape);
 
 // Blends n source pixels (ARGB8888) onto n window pixels.
 void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding);

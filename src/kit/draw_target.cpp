@@ -49,6 +49,7 @@ void DrawOnRendererAt(const TextureDraw& draw, int x, int y) {
 }
 
 void IssueShape(const ShapeDraw& shape) {
+  if (FillDirect(shape)) return;
   SDL_Renderer* renderer = Renderer();
   SDL_SetRenderDrawBlendMode(renderer, shape.blend);
   SDL_SetRenderDrawColor(renderer, shape.colour.r, shape.colour.g, shape.colour.b, shape.colour.a);

@@ -34,6 +34,24 @@ SDL_Surface* PixelsOf(const ImageEntry& entry) {
   return part;
 }
 
+// With the software renderer the copy is laid into the window straight from
+// its pixels, read once here while it is still the renderer's target.
+void KeepCopyPixels(SDL_Texture* texture, int w, int h) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(internal::Renderer(), &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) {
+    return;
+  }
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return;
+  std::shared_ptr<SDL_Surface> pixels(surface, SDL_FreeSurface);
+  if (SDL_MUSTLOCK(surface) || SDL_RenderReadPixels(internal::Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                    surface->pixels, surface->pitch) != 0) {
+    return;
+  }
+  internal::CountReadBack();
+  internal::KeepPixelsForDirectDraw(texture, std::move(pixels));
+}
+
 ImageEntry CopyEntry(SDL_Texture* texture, int w, int h, const ImageRows& rows, bool rowsKnown) {
   ImageEntry entry;
   entry.texture = texture;
@@ -88,6 +106,7 @@ int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, cons
   }
   internal::DrawOnRenderer(draw);
   if (standIn) internal::DestroyTexture(standIn);
+  KeepCopyPixels(texture, w, h);
   internal::SetRendererTarget(previous);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   return internal::AddImage(CopyEntry(texture, w, h, rows, rowsKnown));

@@ -41,8 +41,10 @@ TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
   ASSERT_GT(sprite, 0);
   const int faded = kit::ImageWithOpacity(sprite, 180);  // the middle ground's kind of copy
   const int part = kit::DeriveImage(5, 3, 20, 15, sprite);
+  const int overSky = kit::ImageOverColour(sprite, 120, kit::MakeColour(0, 8, 68));  // the far ground's kind
   ASSERT_GT(faded, 0);
   ASSERT_GT(part, 0);
+  ASSERT_GT(overSky, 0);
   // Whole, cut at every edge, at fractional places either side of zero, and
   // off the picture altogether.
   const float places[][2] = {{10, 10},      {-5.5f, 3.25f}, {790.7f, 590.2f}, {-36.9f, -22.9f},
@@ -55,6 +57,12 @@ TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
     for (const auto& place : places) {
       for (int image : {sprite, faded, part}) kit::DrawImageAt(place[0], place[1], image, true);
       kit::DrawImageRowsAt(place[0] + 40, place[1], 4, 17, sprite, true);
+      // Copied opaque, as the rows over plain sky are.
+      kit::DrawImageAt(place[0] + 80, place[1] + 30, overSky, false);
+      kit::DrawImageAt(place[0] + 120, place[1] + 30, sprite, false);
+      kit::DrawBox(static_cast<int>(place[0]) - 3, static_cast<int>(place[1]) + 60,
+                   static_cast<int>(place[0]) + 30, static_cast<int>(place[1]) + 70,
+                   kit::MakeColour(200, 30, 90), true);
     }
     return kit::ReadPixels(0, 0, 0, 800, 600);
   };
