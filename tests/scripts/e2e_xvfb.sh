@@ -84,9 +84,13 @@ grep -q 'Width: 800' <<<"$geometry" && grep -q 'Height: 600' <<<"$geometry" ||
   fail "the client area is not 800 x 600: $geometry"
 # The centre of the gauges is only composed over the picture in the stage.
 title_pixel=$(pixel 400 568)
-hold space
-sleep 1
-stage_pixel=$(pixel 400 568)
+# On a loaded machine a short press can fall before the window has the focus.
+for attempt in 1 2 3; do
+  hold space
+  sleep 1
+  stage_pixel=$(pixel 400 568)
+  [[ "$title_pixel" != "$stage_pixel" ]] && break
+done
 [[ "$title_pixel" != "$stage_pixel" ]] || fail "the stage did not start (gauge pixel $stage_pixel)"
 hold Escape
 wait_exit || fail "Escape ended the game with status $?"
