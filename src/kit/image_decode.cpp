@@ -14,6 +14,7 @@
 
 #include "kit/file_search.h"
 #include "kit/image_internal.h"
+#include "kit/internal.h"
 #include "kit/regular_file.h"
 
 namespace kit {

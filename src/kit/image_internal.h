@@ -52,10 +52,9 @@ DecodedImage DecodeImageFile(const std::string& path);
 // still at work), or decoded here when it was not asked for the file.
 DecodedImage TakeDecodedImage(const std::string& path);
 // The decoder's set-up, with the kit's start and stop; stopping also drops
-// whatever was decoded ahead and not taken.
+// whatever was decoded ahead and not taken (StopDecodingAhead, internal.h).
 void StartImageDecoder();
 void StopImageDecoder();
-void StopDecodingAhead();
 
 // The copies of images made for drawing (ImageOverColour, ImageWithOpacity)
 // are forgotten when the image table is emptied.

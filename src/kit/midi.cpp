@@ -145,9 +145,9 @@ std::shared_ptr<const SequencedSong> ReadSong(const std::string& path) {
 // always; the synthesiser is taken on at the first pass after it is ready, and
 // a song started before then begins from its start at that moment.
 // On two cores the window, the first picture and the X server need both of
-// them more than the title's song does: the thread waits to read until the
-// first pass pumps its events, once the first frame is out (or until someone
-// waits for its synthesiser).
+// them more than the music does: the thread waits to read until the first
+// pass pumps its events, once the first frame is out (or until someone waits
+// for its synthesiser).
 std::string fontLoading;  // the font it reads
 std::atomic<bool> fontLoaded{false};
 std::unique_ptr<FluidSynth> loadedEarly;  // the loader's result, once fontLoaded

@@ -122,6 +122,7 @@ int Start(const WindowSettings& settings) {
     }
   }
   if (!VideoDriverShows()) {
+    internal::StopDecodingAhead();  // SDL_Quit drops what the decoder's thread may still use
     SDL_Quit();
     return -1;
   }
@@ -130,6 +131,7 @@ int Start(const WindowSettings& settings) {
                             SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
   if (!window) {
     LogFailure("opening the window", SDL_GetError());
+    internal::StopDecodingAhead();
     SDL_Quit();
     return -1;
   }
