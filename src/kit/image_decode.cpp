@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <SDL.h>
@@ -170,8 +171,14 @@ void BeginDecodingImages(const std::vector<std::string>& folders) {
     std::lock_guard<std::mutex> hold(aheadLock);
     listing = true;
   }
-  aheadThread = std::jthread(
-      [folders](std::stop_token stop) { DecodeAhead(folders, std::move(stop)); });
+  try {
+    aheadThread = std::jthread(
+        [folders](std::stop_token stop) { DecodeAhead(folders, std::move(stop)); });
+  } catch (const std::system_error&) {
+    // No thread to be had: each picture is decoded as it is loaded.
+    std::lock_guard<std::mutex> hold(aheadLock);
+    listing = false;
+  }
 }
 
 }  // namespace kit
