@@ -82,6 +82,9 @@ void DecodeAhead(std::vector<std::string> folders, std::stop_token stop) {
     }
     aheadDone.notify_all();
   }
+  // SDL keeps a failed decode's error text for this thread; SDL's own threads
+  // free theirs as they end, this one has to ask.
+  SDL_TLSCleanup();
 }
 
 }  // namespace
