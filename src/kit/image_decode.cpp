@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include <pthread.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -56,9 +58,25 @@ bool listing = false;  // the thread has yet to list its files
 // Declared last, so that at exit it is joined before what it writes is gone.
 std::jthread aheadThread;
 
+// A fork (SDL_Init's D-Bus starts its helper so, without a session bus) copies
+// only the forking thread: a lock this thread held inside the allocator then
+// stays locked in the child, which hangs before it can exec (as it does under
+// AddressSanitizer). So a fork waits for the piece of work this thread is in,
+// and the thread works only in pieces that hold forkGate.
+std::mutex forkGate;
+std::once_flag forkHandlers;
+
+void HoldOffForks() {
+  std::call_once(forkHandlers, [] {
+    pthread_atfork([] { forkGate.lock(); }, [] { forkGate.unlock(); },
+                   [] { forkGate.unlock(); });
+  });
+}
+
 void DecodeAhead(std::vector<std::string> folders, std::stop_token stop) {
   std::vector<Ahead*> items;
   {
+    std::lock_guard<std::mutex> noFork(forkGate);
     std::lock_guard<std::mutex> hold(aheadLock);
     for (const std::string& folder : folders) {
       FileList list;
@@ -73,9 +91,10 @@ void DecodeAhead(std::vector<std::string> folders, std::stop_token stop) {
   }
   aheadDone.notify_all();
   for (Ahead* item : items) {
-    internal::DecodedImage image;
-    if (!stop.stop_requested()) image = internal::DecodeImageFile(item->path);
     {
+      std::lock_guard<std::mutex> noFork(forkGate);
+      internal::DecodedImage image;
+      if (!stop.stop_requested()) image = internal::DecodeImageFile(item->path);
       std::lock_guard<std::mutex> hold(aheadLock);
       item->image = std::move(image);
       item->done = true;
@@ -84,6 +103,7 @@ void DecodeAhead(std::vector<std::string> folders, std::stop_token stop) {
   }
   // SDL keeps a failed decode's error text for this thread; SDL's own threads
   // free theirs as they end, this one has to ask.
+  std::lock_guard<std::mutex> noFork(forkGate);
   SDL_TLSCleanup();
 }
 
@@ -174,6 +194,7 @@ void BeginDecodingImages(const std::vector<std::string>& folders) {
     std::lock_guard<std::mutex> hold(aheadLock);
     listing = true;
   }
+  HoldOffForks();
   try {
     aheadThread = std::jthread(
         [folders](std::stop_token stop) { DecodeAhead(folders, std::move(stop)); });
