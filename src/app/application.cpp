@@ -24,6 +24,7 @@
 #include "kit/window.h"
 #include "object/object_list.h"
 #include "object/player.h"
+#include "res/asset_names.h"
 #include "scene/stage.h"
 #include "scene/title.h"
 
@@ -40,6 +41,8 @@ int StartKitAndDevices() {
   settings.icon = DrawIcon();
   // Off, as the game has always had it; QUILLORB_LOG=1 shows it on standard error.
   kit::SetLogFileEnabled(kit::LogRequestedByEnvironment());
+  // The pictures first: the first frame needs them, the music only a little later.
+  kit::BeginDecodingImages({asset::kImageFolder, asset::kBackgroundFolder});
   kit::BeginLoadingSoundFont();  // most of start-up; it reads while the window is made
   if (kit::Start(settings) == -1) {
     kit::ShowErrorBox("Error!!", "DXライブラリ の初期化に失敗しました！");

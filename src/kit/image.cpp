@@ -125,23 +125,6 @@ void CopyEx(const ImageEntry& entry, const SDL_Rect& source, const SDL_FRect& de
   Issue(entry, draw);
 }
 
-// Rejects PNGs whose header announces a picture too large to be one of ours,
-// before the decoder allocates for it. Leaves the stream at its start.
-bool PngHeaderAcceptable(SDL_RWops* stream) {
-  unsigned char header[24] = {};
-  const std::size_t got = SDL_RWread(stream, header, 1, sizeof header);
-  if (SDL_RWseek(stream, 0, RW_SEEK_SET) != 0) return false;
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (got < sizeof header || !std::equal(kSignature, kSignature + 8, header)) return false;
-  auto be32 = [&](int at) {
-    return (static_cast<std::uint32_t>(header[at]) << 24) |
-           (static_cast<std::uint32_t>(header[at + 1]) << 16) |
-           (static_cast<std::uint32_t>(header[at + 2]) << 8) | header[at + 3];
-  };
-  const std::uint32_t width = be32(16), height = be32(20);
-  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide;
-}
-
 }  // namespace
 
 namespace internal {
@@ -153,7 +136,7 @@ bool StartImages() {
   blendParameter = 255;
   brightR = brightG = brightB = 255;
   bilinear = false;
-  IMG_Init(IMG_INIT_PNG);
+  StartImageDecoder();
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(Renderer(), &info);
   softwareRenderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -177,7 +160,7 @@ void StopImages() {
   ForgetImageCopies();
   images.assign(1, ImageEntry{});  // the targets go with their entries
   DestroyRetiredTextures();
-  IMG_Quit();
+  StopImageDecoder();
 }
 
 TextureDraw StraightDraw(SDL_Texture* texture, bool transparent, int colour) {
@@ -200,30 +183,19 @@ TextureDraw StraightDraw(SDL_Texture* texture, bool transparent, int colour) {
 int LoadImageFile(const std::string& path) {
   SDL_Renderer* renderer = internal::Renderer();
   if (!renderer) return -1;
-  // Plain files only: a pipe or a device in res/ must not hold up the game.
-  SDL_RWops* stream = internal::OpenRegularFileStream(path);
-  if (!stream) { LogFailure("loading " + path, "missing, unreadable or not a plain file"); return -1; }
-  if (!PngHeaderAcceptable(stream)) {
-    SDL_RWclose(stream);
-    LogFailure("loading " + path, "unreadable, not a PNG, or over 8192 pixels a side");
-    return -1;
-  }
-  SDL_Surface* surface = IMG_LoadTyped_RW(stream, 1, "PNG");
-  if (!surface) { LogFailure("decoding " + path, IMG_GetError()); return -1; }
+  internal::DecodedImage decoded = internal::TakeDecodedImage(path);
+  if (!decoded.picture) { LogFailure(decoded.failed, decoded.reason.c_str()); return -1; }
   ImageEntry entry;
-  entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
-  entry.source = SDL_Rect{0, 0, surface->w, surface->h};
+  entry.texture = SDL_CreateTextureFromSurface(renderer, decoded.picture.get());
+  entry.source = SDL_Rect{0, 0, decoded.picture->w, decoded.picture->h};
   entry.owner = true;
-  if (SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0)) {
-    if (!SDL_MUSTLOCK(argb)) {
-      entry.rows = internal::MeasureRows(argb);
-      entry.rowsKnown = true;
-      entry.pixels.reset(argb, SDL_FreeSurface);
-    } else {
-      SDL_FreeSurface(argb);
-    }
+  if (decoded.pixels) {
+    entry.rows = decoded.rows;
+    entry.rowsKnown = true;
+    entry.pixels = std::move(decoded.pixels);
   }
-  SDL_FreeSurface(surface);
+  // The decoded picture is done with once its texture holds it.
+  decoded.picture.reset();
   if (!entry.texture) { LogFailure("making a texture of " + path, SDL_GetError()); return -1; }
   SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
   internal::KeepPixelsForDirectDraw(entry.texture, entry.pixels);

@@ -13,6 +13,12 @@ namespace kit {
 // decode, or is larger than kMaxImageSide in either direction.
 int LoadImageFile(const std::string& path);
 inline constexpr int kMaxImageSide = 8192;
+// Starts reading every PNG under the folders (as FileList finds them) on a
+// thread of its own, before the kit has started if need be: LoadImageFile then
+// finds their pixels decoded, and only makes their textures. What it logs and
+// returns stays the same; a file it could not read is reported by
+// LoadImageFile, as it would have been.
+void BeginDecodingImages(const std::vector<std::string>& folders);
 // A handle that draws the given rectangle of its parent and shares its pixels.
 // -1 when the parent is invalid, the size is not positive, or the rectangle
 // does not lie wholly inside the parent (a sheet smaller than its cells).

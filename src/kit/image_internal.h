@@ -2,6 +2,7 @@
 // Shared by the kit's image, picture and text modules only: the image table
 // and the drawing state that images and text both apply.
 #include <memory>
+#include <string>
 
 #include <SDL.h>
 
@@ -33,6 +34,27 @@ TextureDraw StraightDraw(SDL_Texture* texture, bool transparent, int colour = 0x
 // Which rows of a decoded ARGB8888 picture hold anything, and its longest
 // run of opaque rows.
 ImageRows MeasureRows(const SDL_Surface* surface);
+
+// A PNG file's pixels as decoded, before any texture is made of them.
+struct SurfaceFree {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+struct DecodedImage {
+  std::unique_ptr<SDL_Surface, SurfaceFree> picture;  // as the decoder gave it
+  std::shared_ptr<SDL_Surface> pixels;  // the same as ARGB8888, when that conversion worked
+  ImageRows rows;                       // of pixels
+  // When there is no picture: what failed, and why (for the log).
+  std::string failed, reason;
+};
+// Decodes on the caller's thread.
+DecodedImage DecodeImageFile(const std::string& path);
+// The file's pixels from the start-up decoder (waiting for them if it is
+// still at work), or decoded here when it was not asked for the file.
+DecodedImage TakeDecodedImage(const std::string& path);
+// The decoder's set-up, with the kit's start and stop; stopping also drops
+// whatever was decoded ahead and not taken (StopDecodingAhead, internal.h).
+void StartImageDecoder();
+void StopImageDecoder();
 
 // The copies of images made for drawing (ImageOverColour, ImageWithOpacity)
 // are forgotten when the image table is emptied.

@@ -28,6 +28,8 @@ SDL_Renderer* CreateRenderer(SDL_Window* window, bool waitForVsync);
 // Each module sets up and releases what it owns when the kit starts and stops.
 bool StartImages();
 void StopImages();
+// Joins the thread that decodes pictures ahead, dropping what it decoded.
+void StopDecodingAhead();
 bool StartText();
 void StopText();
 void StopSound();
@@ -35,7 +37,8 @@ void StopSound();
 void ForgetSilentNotice();
 // The MIDI songs must go before the mixer closes; the sound module calls this.
 void ReleaseMidiSongs();
-// Takes on the synthesiser read at start-up once it is ready; called every pass.
+// Lets the start-up read of the sound font begin (it waits for the first
+// pass) and takes the synthesiser on once it is ready; called every pass.
 void AdoptSoundFontWhenReady();
 void StartJoypads();
 void StopJoypads();

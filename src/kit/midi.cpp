@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -140,20 +141,43 @@ std::shared_ptr<const SequencedSong> ReadSong(const std::string& path) {
 }
 
 // Reading the sound font is most of the game's start-up, so at start-up it is
-// read on a thread of its own while the window is made and the first picture
-// drawn. Songs registered meanwhile are checked as always; the synthesiser is
-// taken on at the first pass after it is ready, and a song started before then
-// begins from its start at that moment.
+// read on a thread of its own. Songs registered meanwhile are checked as
+// always; the synthesiser is taken on at the first pass after it is ready, and
+// a song started before then begins from its start at that moment.
+// On two cores the window, the first picture and the X server need both of
+// them more than the music does: the thread waits to read until the first
+// pass pumps its events, once the first frame is out (or until someone waits
+// for its synthesiser).
 std::string fontLoading;  // the font it reads
 std::atomic<bool> fontLoaded{false};
 std::unique_ptr<FluidSynth> loadedEarly;  // the loader's result, once fontLoaded
+std::mutex fontGateLock;
+std::condition_variable_any fontGate;
+bool fontMayLoad = false;  // under fontGateLock
 // Declared last, so that at exit it is joined before what it writes is gone.
 std::jthread fontLoader;
 
 bool FontLoadingFor(const std::string& font) { return fontLoader.joinable() && fontLoading == font; }
 
-std::unique_ptr<FluidSynth> TakeEarlyLoad() {
-  if (fontLoader.joinable()) fontLoader.join();
+void LetFontLoad() {
+  {
+    std::lock_guard<std::mutex> hold(fontGateLock);
+    fontMayLoad = true;
+  }
+  fontGate.notify_all();
+}
+
+// needed: the synthesiser is wanted, so a load not yet begun is done now;
+// otherwise it is called off.
+std::unique_ptr<FluidSynth> TakeEarlyLoad(bool needed) {
+  if (fontLoader.joinable()) {
+    if (needed) {
+      LetFontLoad();
+    } else {
+      fontLoader.request_stop();
+    }
+    fontLoader.join();
+  }
   fontLoaded.store(false, std::memory_order_relaxed);
   return std::move(loadedEarly);
 }
@@ -178,7 +202,7 @@ void AdoptEarlyLoad(bool wait) {
   if (!fontLoader.joinable()) return;
   if (!wait && !fontLoaded.load(std::memory_order_acquire)) return;
   const std::string font = fontLoading;
-  auto made = TakeEarlyLoad();
+  auto made = TakeEarlyLoad(true);
   if (!made) {
     LogFailure("starting FluidSynth with " + font, "see its own messages");
   } else if (!synth && font == soundFont) {
@@ -208,10 +232,13 @@ bool EnsureSynth() {
 }  // namespace
 
 namespace internal {
-void AdoptSoundFontWhenReady() { AdoptEarlyLoad(false); }
+void AdoptSoundFontWhenReady() {
+  if (fontLoader.joinable()) LetFontLoad();
+  AdoptEarlyLoad(false);
+}
 
 void ReleaseMidiSongs() {
-  TakeEarlyLoad().reset();
+  TakeEarlyLoad(false).reset();
   ReleaseSynth();
   {
     std::lock_guard<std::mutex> hold(playerLock);
@@ -233,7 +260,15 @@ void BeginLoadingSoundFont() {
   if (!RegularFile(soundFont)) return;  // registration reports it
   fontLoading = soundFont;
   fontLoaded.store(false, std::memory_order_relaxed);
-  fontLoader = std::jthread([font = soundFont] {
+  {
+    std::lock_guard<std::mutex> hold(fontGateLock);
+    fontMayLoad = false;
+  }
+  fontLoader = std::jthread([font = soundFont](std::stop_token stop) {
+    {
+      std::unique_lock<std::mutex> hold(fontGateLock);
+      if (!fontGate.wait(hold, stop, [] { return fontMayLoad; })) return;  // called off
+    }
     auto made = std::make_unique<FluidSynth>();
     // Only this thread touches loadedEarly until fontLoaded says it is done.
     if (made->Load(font, internal::kAudioRate)) loadedEarly = std::move(made);
@@ -242,7 +277,7 @@ void BeginLoadingSoundFont() {
 }
 
 void CloseMidiDevice() {
-  TakeEarlyLoad().reset();
+  TakeEarlyLoad(false).reset();
   if (IsAudioOpen()) internal::ReleaseMidiSongs();
   deviceOpen = false;
   startCount = 0;

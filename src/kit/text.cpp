@@ -1,7 +1,9 @@
 #include "kit/text.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,12 @@ namespace {
 
 // Index = handle; slot 0 stays empty so that 0 never names a font.
 std::vector<TTF_Font*> fonts(1, nullptr);
+// The files of the open fonts, read whole: FreeType reads a font in many small
+// pieces as it shapes and renders, and from the file each piece costs a seek
+// and a read. Released after the fonts that read them.
+std::vector<std::vector<std::uint8_t>> fontFiles;
+// Larger font files are read from the file as they are needed.
+constexpr std::uintmax_t kMaxFontFileInMemory = 64u << 20;
 
 struct CachedText {
   SDL_Texture* texture = nullptr;  // white: coloured by the renderer as it is drawn
@@ -191,6 +199,7 @@ void StopText() {
     if (font) TTF_CloseFont(font);
   }
   fonts.assign(1, nullptr);
+  fontFiles.clear();
   if (TTF_WasInit()) TTF_Quit();
 }
 
@@ -199,10 +208,19 @@ void StopText() {
 int CreateFontFromFile(const std::string& path, int pixelSize) {
   if (!TTF_WasInit() || pixelSize <= 0) return -1;
   // Plain files only: a pipe or a device in res/ must not hold up the game.
-  SDL_RWops* stream = internal::OpenRegularFileStream(path);
+  std::optional<std::vector<std::uint8_t>> bytes = ReadRegularFile(path, kMaxFontFileInMemory);
+  SDL_RWops* stream = nullptr;
+  if (bytes && !bytes->empty()) {
+    stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+  }
+  if (!stream) {
+    bytes.reset();  // read from the file itself, which then says what is wrong, as it always has
+    stream = internal::OpenRegularFileStream(path);
+  }
   if (!stream) { LogFailure("opening the font " + path, "missing, unreadable or not a plain file"); return -1; }
   TTF_Font* font = TTF_OpenFontRW(stream, 1, pixelSize);
   if (!font) { LogFailure("opening the font " + path, TTF_GetError()); return -1; }
+  if (bytes) fontFiles.push_back(std::move(*bytes));  // the buffer moves, its bytes stay put
   fonts.push_back(font);
   return static_cast<int>(fonts.size()) - 1;
 }

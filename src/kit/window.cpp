@@ -142,6 +142,7 @@ int Start(const WindowSettings& settings) {
     }
   }
   if (!VideoDriverShows()) {
+    internal::StopDecodingAhead();  // SDL_Quit drops what the decoder's thread may still use
     SDL_Quit();
     return -1;
   }
@@ -150,6 +151,7 @@ int Start(const WindowSettings& settings) {
                             SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
   if (!window) {
     LogFailure("opening the window", SDL_GetError());
+    internal::StopDecodingAhead();
     SDL_Quit();
     return -1;
   }

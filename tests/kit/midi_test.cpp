@@ -204,4 +204,24 @@ TEST_F(MidiTest, ASongStartedWhileTheSoundFontIsReadPlaysOnceItIsReady) {
   EXPECT_EQ(kit::MidiStartCountForTesting(), 1);
 }
 
+// The early read waits for the first pass; closing the device before then
+// calls it off, and the next registration reads the font itself.
+TEST_F(MidiTest, ASoundFontReadCalledOffBeforeTheFirstPassIsReadWhenASongNeedsIt) {
+  kit::BeginLoadingSoundFont();
+  kit::CloseMidiDevice();
+  ASSERT_EQ(kit::OpenMidiDevice(), 0);
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi(40));
+  ASSERT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
+  kit::PlayMidi(1);
+  EXPECT_EQ(kit::PlayingMidiId(), 1);
+  std::vector<std::int16_t> block(2 * 441);
+  int peak = 0;
+  for (int pass = 0; pass < 100 && peak == 0; ++pass) {
+    kit::RenderMidiForTesting(block.data(), 441);
+    for (std::int16_t s : block) peak = std::max(peak, std::abs(int{s}));
+  }
+  EXPECT_GT(peak, 0);
+}
+
 }  // namespace

@@ -1,0 +1,108 @@
+// Pictures decoded ahead on their own thread load, and fail, exactly as they
+// would have loaded on their own.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gfx/picture_support.h"
+#include "kit/file_search.h"
+#include "kit/image.h"
+#include "kit/log.h"
+#include "kit/window.h"
+#include "support/kit_fixture.h"
+
+namespace {
+
+struct Look {
+  int handle = 0;
+  int width = 0, height = 0;
+  int rowsKnown = -1;
+  kit::ImageRows rows;
+  std::vector<unsigned> drawn;
+  bool operator==(const Look& o) const {
+    return handle == o.handle && width == o.width && height == o.height &&
+           rowsKnown == o.rowsKnown && rows.firstInk == o.rows.firstInk &&
+           rows.endInk == o.rows.endInk && rows.firstOpaque == o.rows.firstOpaque &&
+           rows.endOpaque == o.rows.endOpaque && drawn == o.drawn;
+  }
+};
+
+class ImageDecodeTest : public KitTest {
+ protected:
+  picture::ScratchDir scratch;
+
+  // The files in the order the game finds them.
+  static std::vector<std::string> Files(const std::vector<std::string>& folders) {
+    std::vector<std::string> paths;
+    for (const std::string& folder : folders) {
+      kit::FileList list;
+      const int count = list.Scan(folder, "*.png");
+      for (int i = 0; i < count; ++i) paths.push_back(list.Next());
+    }
+    return paths;
+  }
+
+  static std::vector<Look> LoadAll(const std::vector<std::string>& paths) {
+    std::vector<Look> looks;
+    for (const std::string& path : paths) {
+      Look look;
+      look.handle = kit::LoadImageFile(path);
+      if (look.handle > 0) {
+        kit::GetImageSize(look.handle, look.width, look.height);
+        look.rowsKnown = kit::GetImageRows(look.handle, look.rows);
+        kit::SelectBackBuffer();
+        kit::ClearDrawTarget();
+        kit::DrawImage(0, 0, look.handle, true);
+        look.drawn = kit::ReadPixels(0, 0, 0, look.width, look.height);
+      }
+      looks.push_back(look);
+    }
+    return looks;
+  }
+
+  static void Restart() {
+    kit::WindowSettings settings;
+    settings.caption = "Quillorb Ver0.21";
+    ASSERT_EQ(kit::Start(settings), 0);
+    kit::ForceWindowActiveForTesting(1);
+  }
+};
+
+TEST_F(ImageDecodeTest, PicturesDecodedAheadLoadAndFailAsOnTheirOwn) {
+  const unsigned c = 0x00000000u, o = 0xFF2040C0u, t = 0x80FF8000u;
+  picture::WritePng("gui/a.png", 3, 4, {c, c, c, t, o, t, o, o, o, o, o, o});
+  picture::WriteBytes("gui/b.png", "this is not a picture at all, only words");
+  picture::WritePng("bg/c.png", 5, 2, {o, o, o, o, o, t, t, c, t, t});
+  picture::WriteBytes("bg/d.png", "");
+  const std::vector<std::string> folders = {"gui", "bg"};
+  const std::vector<std::string> paths = Files(folders);
+  ASSERT_EQ(paths.size(), 4u);
+
+  kit::CaptureLogForTesting(true);
+  const std::vector<Look> alone = LoadAll(paths);
+  const std::vector<std::string> aloneLog = kit::CapturedLog();
+  EXPECT_EQ(aloneLog.size(), 2u);
+
+  // As the game does it: begun before the kit starts.
+  kit::Shutdown();
+  kit::BeginDecodingImages(folders);
+  Restart();
+  kit::CaptureLogForTesting(true);
+  const std::vector<Look> ahead = LoadAll(paths);
+  EXPECT_EQ(kit::CapturedLog(), aloneLog);
+  EXPECT_TRUE(ahead == alone);
+
+  // Stopped with the kit before anything was taken; loading afterwards reads
+  // the files itself.
+  kit::Shutdown();
+  kit::BeginDecodingImages(folders);
+  kit::Shutdown();
+  Restart();
+  kit::CaptureLogForTesting(true);
+  EXPECT_TRUE(LoadAll(paths) == alone);
+  EXPECT_EQ(kit::CapturedLog(), aloneLog);
+  kit::CaptureLogForTesting(false);
+}
+
+}  // namespace
