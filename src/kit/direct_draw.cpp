@@ -125,8 +125,7 @@ void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> 
 #ifdef QUILLORB_DIRECT_DRAW
   if (!texture || !pixels || SDL_MUSTLOCK(pixels.get())) return;
   if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888) return;
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(Renderer(), &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) return;
+  if (!DrawsInSoftware()) return;
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;

@@ -47,7 +47,6 @@ int blendParameter = 255;
 int brightR = 255, brightG = 255, brightB = 255;
 bool bilinear = false;
 
-bool softwareRenderer = false;
 // Blend mode for a target's premultiplied picture, where the renderer knows
 // it; otherwise plain blending stands in (only a target drawn scaled, turned,
 // faded or piled up past its list needs its picture composed).
@@ -137,9 +136,6 @@ bool StartImages() {
   brightR = brightG = brightB = 255;
   bilinear = false;
   StartImageDecoder();
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(Renderer(), &info);
-  softwareRenderer = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   premultipliedMode = SDL_BLENDMODE_INVALID;
   const SDL_BlendMode mode = SDL_ComposeCustomBlendMode(
       SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
@@ -244,7 +240,7 @@ void DrawImageAt(float x, float y, int image, bool transparent) {
   if (!entry) return;
   // The software renderer truncates toward zero, which would leave a one-pixel
   // overlap between tiles on either side of x = 0.
-  if (softwareRenderer) {
+  if (internal::DrawsInSoftware()) {
     x = std::floor(x);
     y = std::floor(y);
   }
@@ -259,7 +255,7 @@ void DrawImageRowsAt(float x, float y, int firstRow, int endRow, int image, bool
   firstRow = std::max(firstRow, 0);
   endRow = std::min(endRow, entry->source.h);
   if (firstRow >= endRow) return;
-  if (softwareRenderer) {  // as DrawImageAt
+  if (internal::DrawsInSoftware()) {  // as DrawImageAt
     x = std::floor(x);
     y = std::floor(y);
   }

@@ -37,10 +37,7 @@ SDL_Surface* PixelsOf(const ImageEntry& entry) {
 // With the software renderer the copy is laid into the window straight from
 // its pixels, read once here while it is still the renderer's target.
 void KeepCopyPixels(SDL_Texture* texture, int w, int h) {
-  SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(internal::Renderer(), &info) != 0 || !(info.flags & SDL_RENDERER_SOFTWARE)) {
-    return;
-  }
+  if (!internal::DrawsInSoftware()) return;
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return;
   std::shared_ptr<SDL_Surface> pixels(surface, SDL_FreeSurface);

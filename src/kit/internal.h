@@ -17,6 +17,8 @@ SDL_Texture* BackBuffer();
 // The window's surface while the software renderer draws straight into it,
 // whole and unclipped; nullptr otherwise.
 SDL_Surface* WindowSurfaceForDirectDraw();
+// Whether the renderer draws in software (into surfaces the kit can reach).
+bool DrawsInSoftware();
 
 // A pending clear of the back buffer is done before it is drawn on, unless
 // the drawing paints the whole of it opaque anyway (opaqueArea).

@@ -89,6 +89,8 @@ SDL_Window* Window() { return window; }
 SDL_Renderer* Renderer() { return renderer; }
 SDL_Texture* BackBuffer() { return drawingIntoWindow ? nullptr : backBuffer; }
 
+bool DrawsInSoftware() { return softwareRenderer; }
+
 SDL_Surface* WindowSurfaceForDirectDraw() {
   if (!renderer || !drawingIntoWindow || SDL_GetRenderTarget(renderer) != nullptr) return nullptr;
   if (SDL_RenderIsClipEnabled(renderer)) return nullptr;
