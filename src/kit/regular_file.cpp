@@ -1,5 +1,6 @@
 #include "kit/regular_file.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -36,6 +37,7 @@ std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path
     std::size_t done = 0;
     while (done < bytes->size()) {
       const ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+      if (got < 0 && errno == EINTR) continue;  // a signal (a child ending, say) is no failure
       if (got <= 0) break;  // an error, or the file shrank under us
       done += static_cast<std::size_t>(got);
     }
