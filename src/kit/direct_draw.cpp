@@ -8,7 +8,7 @@
 #include <vector>
 
 #if defined(__x86_64__) && defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #define QUILLORB_DIRECT_DRAW 1
 #endif
 
@@ -88,13 +88,10 @@ inline __m128i BlendLanes(__m128i s, __m128i d, BlendRounding rounding) {
   const __m128i topMask = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
   return _mm_or_si128(_mm_andnot_si128(topMask, colour), _mm_and_si128(topMask, top));
 }
-#endif
 
-}  // namespace
-
-void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding) {
+// Returns how many pixels it blended: whole fours.
+int BlendFours(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding) {
   int i = 0;
-#ifdef QUILLORB_DIRECT_DRAW
   const __m128i zero = _mm_setzero_si128();
   const __m128i opaque = _mm_set1_epi32(255);
   for (; i + 4 <= n; i += 4) {
@@ -117,8 +114,134 @@ void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendR
                            _mm_or_si128(_mm_and_si128(clear, d), _mm_and_si128(full, s)));
     _mm_storeu_si128(out, blended);
   }
+  return i;
+}
+
+// The same eight pixels at a time, on processors with AVX2 (nearly every
+// x86-64 one since 2013): the ground rows blend in well under half the time.
+template <BlendRounding kRounding>
+__attribute__((target("avx2"))) inline __m256i BlendWideLanes(__m256i s, __m256i d) {
+  const __m256i alphaOf = _mm256_setr_epi8(6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15,  //
+                                           6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
+  const __m256i a = _mm256_shuffle_epi8(s, alphaOf);
+  const __m256i inverse = _mm256_xor_si256(a, _mm256_set1_epi16(255));
+  if constexpr (kRounding == BlendRounding::kShiftEach) {
+    const __m256i topTakes255 = _mm256_setr_epi16(0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255);
+    return _mm256_add_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(s, _mm256_or_si256(a, topTakes255)), 8),
+                            _mm256_srli_epi16(_mm256_mullo_epi16(d, inverse), 8));
+  } else {
+    const __m256i colour = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a),
+                         _mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(256), a))),
+        8);
+    const __m256i top = _mm256_add_epi16(a, _mm256_srli_epi16(_mm256_mullo_epi16(d, inverse), 8));
+    return _mm256_blend_epi16(colour, top, 0x88);
+  }
+}
+
+template <BlendRounding kRounding>
+__attribute__((target("avx2"))) int BlendEights(const std::uint32_t* source, std::uint32_t* dest, int n) {
+  int i = 0;
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(255);
+  for (; i + 8 <= n; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i));
+    const __m256i alpha = _mm256_srli_epi32(s, 24);
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    if (static_cast<unsigned>(_mm256_movemask_epi8(clear)) == 0xFFFFFFFFu) continue;
+    auto* out = reinterpret_cast<__m256i*>(dest + i);
+    const __m256i full = _mm256_cmpeq_epi32(alpha, opaque);
+    if (static_cast<unsigned>(_mm256_movemask_epi8(full)) == 0xFFFFFFFFu) {
+      _mm256_storeu_si256(out, s);
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(out);
+    const __m256i low = BlendWideLanes<kRounding>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i high = BlendWideLanes<kRounding>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    __m256i blended = _mm256_packus_epi16(low, high);
+    blended = _mm256_blendv_epi8(blended, d, clear);
+    blended = _mm256_blendv_epi8(blended, s, full);
+    _mm256_storeu_si256(out, blended);
+  }
+  return i;
+}
+
+bool wideBlends = __builtin_cpu_supports("avx2");
+
+// x / 255, truncated, for 0 <= x <= 255 * 255, in every 16-bit lane.
+inline __m128i Div255Lanes(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels of a tinted or faded blend (see TintedBlendOne), in 16-bit lanes.
+inline __m128i TintedLanes(__m128i s, __m128i d, __m128i tint) {
+  const __m128i tinted = Div255Lanes(_mm_mullo_epi16(s, tint));  // its alpha lane faded too
+  __m128i a = _mm_shufflelo_epi16(tinted, _MM_SHUFFLE(3, 3, 3, 3));
+  a = _mm_shufflehi_epi16(a, _MM_SHUFFLE(3, 3, 3, 3));
+  const __m128i ink = Div255Lanes(_mm_mullo_epi16(tinted, a));
+  const __m128i rest = Div255Lanes(_mm_mullo_epi16(d, _mm_xor_si128(a, _mm_set1_epi16(255))));
+  return _mm_add_epi16(ink, rest);
+}
+#endif
+
+// x / 255, truncated, for 0 <= x <= 255 * 255: what SDL's blitters compute.
+inline std::uint32_t Div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// One pixel as SDL blends a tinted, faded or scaled picture onto a window
+// without alpha: the tint and fade first, then the colour weighted by the
+// alpha, each step divided by 255 and truncated; the top byte is cleared.
+std::uint32_t TintedBlendOne(std::uint32_t s, std::uint32_t d, const SDL_Color& tint) {
+  const std::uint32_t a = Div255((s >> 24) * tint.a);
+  std::uint32_t out = 0;
+  const Uint8 factor[3] = {tint.b, tint.g, tint.r};
+  for (int c = 0; c < 3; ++c) {
+    const std::uint32_t sc = Div255(((s >> (8 * c)) & 255) * factor[c]);
+    const std::uint32_t dc = (d >> (8 * c)) & 255;
+    out |= (Div255(sc * a) + Div255((255 - a) * dc)) << (8 * c);
+  }
+  return out;
+}
+
+}  // namespace
+
+void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding) {
+  int i = 0;
+#ifdef QUILLORB_DIRECT_DRAW
+  if (!wideBlends) {
+    i = BlendFours(source, dest, n, rounding);
+  } else if (rounding == BlendRounding::kShiftEach) {
+    i = BlendEights<BlendRounding::kShiftEach>(source, dest, n);
+  } else {
+    i = BlendEights<BlendRounding::kShiftSum>(source, dest, n);
+  }
 #endif
   for (; i < n; ++i) dest[i] = BlendOne(source[i], dest[i], rounding);
+}
+
+void BlendTintedPixels(const std::uint32_t* source, std::uint32_t* dest, int n, const SDL_Color& tint) {
+  int i = 0;
+#ifdef QUILLORB_DIRECT_DRAW
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i factors = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
+  const __m128i colourOnly = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    auto* out = reinterpret_cast<__m128i*>(dest + i);
+    const __m128i d = _mm_loadu_si128(out);
+    const __m128i low = TintedLanes(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), factors);
+    const __m128i high = TintedLanes(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), factors);
+    _mm_storeu_si128(out, _mm_and_si128(_mm_packus_epi16(low, high), colourOnly));
+  }
+#endif
+  for (; i < n; ++i) dest[i] = TintedBlendOne(source[i], dest[i], tint);
+}
+
+void UseWideBlends(bool wanted) {
+#ifdef QUILLORB_DIRECT_DRAW
+  wideBlends = wanted && __builtin_cpu_supports("avx2");
+#else
+  (void)wanted;
+#endif
 }
 
 void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> pixels) {
@@ -156,14 +279,53 @@ void DestroyTexture(SDL_Texture* texture) {
 }
 
 
+namespace {
+
+std::uint32_t* WindowRow(SDL_Surface* window, int y) {
+  return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(window->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * window->pitch);
+}
+
+const std::uint32_t* SourceRow(const SDL_Surface* source, int y) {
+  return reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(source->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * source->pitch);
+}
+
+// A scaled draw lying wholly inside the window, sampled as SDL's scaling
+// blitters sample (16.16 steps, starting half a step in), then blended as a
+// tinted one. A draw reaching past an edge goes through a scaled copy in SDL
+// and is left to it (false).
+bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect& dest,
+                const SDL_Color& tint, SDL_Surface* window) {
+  const int dx = static_cast<int>(dest.x), dy = static_cast<int>(dest.y);
+  const int dw = static_cast<int>(dest.w), dh = static_cast<int>(dest.h);
+  if (dw <= 0 || dh <= 0 || dx < 0 || dy < 0 || dx + dw > window->w || dy + dh > window->h ||
+      from.w > 0xFFFF || from.h > 0xFFFF) {
+    return false;
+  }
+  SDL_RenderFlush(Renderer());
+  const int stepX = (from.w << 16) / dw, stepY = (from.h << 16) / dh;
+  std::vector<std::uint32_t> sampled(static_cast<std::size_t>(dw));
+  std::uint32_t posY = static_cast<std::uint32_t>(stepY / 2);
+  for (int row = 0; row < dh; ++row, posY += static_cast<std::uint32_t>(stepY)) {
+    const std::uint32_t* line = SourceRow(source, from.y + static_cast<int>(posY >> 16)) + from.x;
+    std::uint32_t posX = static_cast<std::uint32_t>(stepX / 2);
+    for (int i = 0; i < dw; ++i, posX += static_cast<std::uint32_t>(stepX)) sampled[static_cast<std::size_t>(i)] = line[posX >> 16];
+    BlendTintedPixels(sampled.data(), WindowRow(window, dy + row) + dx, dw, tint);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DrawDirect(const TextureDraw& draw, int x, int y) {
   if (!directAllowed || draw.transformed) return false;
-  const SDL_Color m = draw.modulation;
-  if (m.r != 255 || m.g != 255 || m.b != 255 || m.a != 255) return false;
   const KeptPixels* kept = Kept(draw.texture);
   if (!kept) return false;
+  const SDL_Color tint = draw.modulation;
+  const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
   const bool copy = draw.blend == SDL_BLENDMODE_NONE;
-  if (!copy && (draw.blend != SDL_BLENDMODE_BLEND || !kept->blendable)) return false;
+  if (copy ? tinted : draw.blend != SDL_BLENDMODE_BLEND || !kept->blendable) return false;
   SDL_Surface* window = WindowSurfaceForDirectDraw();
   if (!window) return false;
   SDL_Surface* source = kept->pixels.get();
@@ -177,9 +339,18 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   SDL_FRect dest = draw.dest;
   dest.x += static_cast<float>(x);
   dest.y += static_cast<float>(y);
-  if (static_cast<int>(dest.w) != from.w || static_cast<int>(dest.h) != from.h) return false;
+  const bool scaled = static_cast<int>(dest.w) != from.w || static_cast<int>(dest.h) != from.h;
+  // SDL's tinted and scaled blends clear the top byte: a window without alpha.
+  const bool plain = !tinted && !scaled;
+  if (!plain && (copy || window->format->format != SDL_PIXELFORMAT_RGB888)) return false;
+  if (scaled && draw.scale != SDL_ScaleModeNearest) return false;
   const SDL_FRect whole{0.0f, 0.0f, static_cast<float>(window->w), static_cast<float>(window->h)};
   if (!SDL_HasIntersectionF(&dest, &whole)) return true;
+  if (scaled) {
+    if (!DrawScaled(source, from, dest, tint, window)) return false;
+    ++directDraws;
+    return true;
+  }
   int dx = static_cast<int>(dest.x), dy = static_cast<int>(dest.y);
   int sx = from.x, sy = from.y, w = from.w, h = from.h;
   const SDL_Rect& clip = window->clip_rect;
@@ -191,25 +362,21 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   // What the renderer still holds goes down first.
   SDL_RenderFlush(Renderer());
   ++directDraws;
-  // SDL copies with streaming stores that bypass the cache, so the blends
-  // laid over a copied row then read it back from memory; a plain copy keeps
-  // it at hand.
-  for (int row = 0; copy && row < h; ++row) {
-    std::memcpy(static_cast<Uint8*>(window->pixels) + static_cast<std::ptrdiff_t>(dy + row) * window->pitch +
-                    static_cast<std::ptrdiff_t>(dx) * 4,
-                static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(sy + row) * source->pitch +
-                    static_cast<std::ptrdiff_t>(sx) * 4,
-                static_cast<std::size_t>(w) * 4);
-  }
-  for (int row = 0; !copy && row < h; ++row) {
-    const auto [inkFirst, inkEnd] = kept->ink[static_cast<std::size_t>(sy + row)];
-    const int first = std::max(sx, inkFirst), end = std::min(sx + w, inkEnd);
-    if (first >= end) continue;
-    const auto* from32 = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const Uint8*>(source->pixels) + static_cast<std::ptrdiff_t>(sy + row) * source->pitch) + first;
-    auto* to32 = reinterpret_cast<std::uint32_t*>(
-        static_cast<Uint8*>(window->pixels) + static_cast<std::ptrdiff_t>(dy + row) * window->pitch) + dx + (first - sx);
-    BlendPixels(from32, to32, end - first, kept->rounding);
+  for (int row = 0; row < h; ++row) {
+    const std::uint32_t* from32 = SourceRow(source, sy + row) + sx;
+    std::uint32_t* to32 = WindowRow(window, dy + row) + dx;
+    if (copy) {
+      // SDL copies with streaming stores that bypass the cache, so the blends
+      // laid over a copied row then read it back from memory; a plain copy
+      // keeps it at hand.
+      std::memcpy(to32, from32, static_cast<std::size_t>(w) * 4);
+    } else if (tinted) {
+      BlendTintedPixels(from32, to32, w, tint);  // every pixel: SDL clears even the clear ones' top byte
+    } else {
+      const auto [inkFirst, inkEnd] = kept->ink[static_cast<std::size_t>(sy + row)];
+      const int first = std::max(sx, inkFirst), end = std::min(sx + w, inkEnd);
+      if (first < end) BlendPixels(from32 + (first - sx), to32 + (first - sx), end - first, kept->rounding);
+    }
   }
   return true;
 }
@@ -228,9 +395,7 @@ bool FillDirect(const ShapeDraw& shape) {
     SDL_Rect area{};
     if (!SDL_IntersectRect(&shape.rects[i], &whole, &area)) continue;
     for (int row = area.y; row < area.y + area.h; ++row) {
-      auto* line = reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(window->pixels) +
-                                                    static_cast<std::ptrdiff_t>(row) * window->pitch);
-      std::fill_n(line + area.x, area.w, value);
+      std::fill_n(WindowRow(window, row) + area.x, area.w, value);
     }
   }
   ++directDraws;
@@ -242,4 +407,5 @@ bool FillDirect(const ShapeDraw& shape) {
 namespace kit {
 long DirectDraws() { return internal::directDraws; }
 void UseDirectDrawingForTesting(bool enabled) { internal::directAllowed = enabled; }
+void UseWideBlendsForTesting(bool enabled) { internal::UseWideBlends(enabled); }
 }  // namespace kit

@@ -42,5 +42,14 @@ bool FillDirect(const ShapeDraw& shape);
 // Blends n source pixels (ARGB8888) onto n window pixels.
 void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding);
 
+// Blends n source pixels (ARGB8888), tinted and faded by tint, onto n pixels
+// of a surface without alpha (RGB888), as SDL blends a tinted, faded or
+// scaled picture; the top bytes come out cleared.
+void BlendTintedPixels(const std::uint32_t* source, std::uint32_t* dest, int n, const SDL_Color& tint);
+
+// Whether blends may use AVX2 where the processor has it (they do unless
+// told otherwise).
+void UseWideBlends(bool wanted);
+
 
 }  // namespace kit::internal

@@ -127,6 +127,9 @@ long PixelReadBacks();
 long DirectDraws();
 // Tests compare both ways: false sends every draw through the renderer.
 void UseDirectDrawingForTesting(bool enabled);
+// Blends go eight pixels at a time where the processor has AVX2; tests turn
+// that off (false) to check the four-at-a-time way too.
+void UseWideBlendsForTesting(bool enabled);
 
 // Number of live image handles (tests use it to see that nothing leaks).
 int LiveImageCount();

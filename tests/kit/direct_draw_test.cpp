@@ -18,6 +18,7 @@ class DirectDrawTest : public KitTest {
 
   void TearDown() override {
     kit::UseDirectDrawingForTesting(true);
+    kit::UseWideBlendsForTesting(true);
     KitTest::TearDown();
   }
 
@@ -63,20 +64,36 @@ TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
       kit::DrawBox(static_cast<int>(place[0]) - 3, static_cast<int>(place[1]) + 60,
                    static_cast<int>(place[0]) + 30, static_cast<int>(place[1]) + 70,
                    kit::MakeColour(200, 30, 90), true);
+      // Tinted, faded and scaled, as damage numbers and fading sprites are.
+      kit::SetBrightness(83, 83, 0);
+      kit::DrawImageAt(place[0] + 160, place[1], sprite, true);
+      kit::DrawImageRotated(place[0] + 220, place[1] + 20, 1.245, 0.0, sprite, true, false);
+      kit::SetBrightness(255, 255, 255);
+      kit::SetBlend(kit::kBlendAlpha, 190);
+      kit::DrawImageAt(place[0] + 160, place[1] + 40, faded, true);
+      kit::DrawImageRotated(place[0] + 220, place[1] + 60, 0.61, 0.0, sprite, true, false);
+      kit::SetBlend(kit::kBlendNone, 0);
+      kit::DrawImageRotated(place[0] + 260, place[1] + 20, 1.5, 0.0, part, true, false);
     }
     return kit::ReadPixels(0, 0, 0, 800, 600);
   };
-  const long before = kit::DirectDraws();
-  const std::vector<unsigned> direct = frame();
-  EXPECT_GT(kit::DirectDraws(), before) << "nothing went the direct way";
   kit::UseDirectDrawingForTesting(false);
-  const long after = kit::DirectDraws();
+  const long before = kit::DirectDraws();
   const std::vector<unsigned> rendered = frame();
-  EXPECT_EQ(kit::DirectDraws(), after);
-  ASSERT_EQ(direct.size(), rendered.size());
-  int differing = 0;
-  for (std::size_t i = 0; i < direct.size(); ++i) differing += direct[i] != rendered[i];
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(kit::DirectDraws(), before);
+  kit::UseDirectDrawingForTesting(true);
+  // With blends eight pixels at a time where the processor allows, and four.
+  for (bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "eight at a time" : "four at a time");
+    kit::UseWideBlendsForTesting(wide);
+    const long start = kit::DirectDraws();
+    const std::vector<unsigned> direct = frame();
+    EXPECT_GE(kit::DirectDraws() - start, 80) << "too few draws went the direct way";
+    ASSERT_EQ(direct.size(), rendered.size());
+    int differing = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i) differing += direct[i] != rendered[i];
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 // Tinted, scaled or turned pictures, and drawing into a layer, still go
@@ -88,14 +105,14 @@ TEST_F(DirectDrawTest, LeavesOtherDrawsToTheRenderer) {
   ASSERT_GT(image, 0);
   ASSERT_GT(layer, 0);
   const long before = kit::DirectDraws();
-  kit::SetBlend(kit::kBlendAlpha, 128);
-  kit::DrawImage(0, 0, image, true);
-  kit::SetBlend(kit::kBlendNone, 0);
+  kit::DrawImageRotated(20, 20, 1.0, 0.5, image, true, false);  // turned
+  kit::DrawImageStretched(790, 590, 810, 610, image, true);       // scaled across an edge
+  kit::SetBilinearFilter(true);
+  kit::DrawImageStretched(0, 0, 16, 16, image, true);             // scaled smoothly
+  kit::SetBilinearFilter(false);
   kit::SetBrightness(200, 255, 255);
-  kit::DrawImage(0, 0, image, true);
+  kit::DrawImage(0, 0, image, false);                             // a tinted copy
   kit::SetBrightness(255, 255, 255);
-  kit::DrawImageStretched(0, 0, 16, 16, image, true);
-  kit::DrawImageRotated(20, 20, 1.0, 0.5, image, true, false);
   EXPECT_EQ(kit::DirectDraws(), before);
   kit::SelectDrawTarget(layer);
   kit::DrawImage(0, 0, image, true);
