@@ -43,6 +43,16 @@ std::vector<std::pair<int, int>> InkSpans(const SDL_Surface* surface) {
   return spans;
 }
 
+std::uint32_t* SurfaceRow(SDL_Surface* surface, int y) {
+  return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+
+const std::uint32_t* SourceRow(const SDL_Surface* source, int y) {
+  return reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(source->pixels) +
+                                                static_cast<std::ptrdiff_t>(y) * source->pitch);
+}
+
 KeptPixels* Kept(SDL_Texture* texture) {
   return static_cast<KeptPixels*>(SDL_GetTextureUserData(texture));
 }
@@ -252,7 +262,7 @@ void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> 
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   if (SDL_QueryTexture(texture, &format, &access, &w, &h) != 0) return;
-  if (w != pixels->w || h != pixels->h || access == SDL_TEXTUREACCESS_STREAMING) return;
+  if (w != pixels->w || h != pixels->h) return;
   bool blendable = true;
   BlendRounding rounding = BlendRounding::kShiftEach;
   if (format == SDL_PIXELFORMAT_ABGR8888) {
@@ -272,6 +282,27 @@ void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> 
 #endif
 }
 
+bool BlendKeptPixels(SDL_Texture* texture, const SDL_Rect& part, Uint8 opacity, SDL_Surface* onto) {
+  const KeptPixels* kept = Kept(texture);
+  if (!kept || !kept->blendable) return false;
+  const SDL_Surface* source = kept->pixels.get();
+  if (part.x < 0 || part.y < 0 || part.w > onto->w || part.h > onto->h || part.x + part.w > source->w ||
+      part.y + part.h > source->h) {
+    return false;
+  }
+  const SDL_Color fade{255, 255, 255, opacity};
+  for (int row = 0; row < part.h; ++row) {
+    const std::uint32_t* from = SourceRow(source, part.y + row) + part.x;
+    std::uint32_t* to = SurfaceRow(onto, row);
+    if (opacity == 255) {
+      BlendPixels(from, to, part.w, kept->rounding);
+    } else {
+      BlendTintedPixels(from, to, part.w, fade);
+    }
+  }
+  return true;
+}
+
 void DestroyTexture(SDL_Texture* texture) {
   if (!texture) return;
   delete Kept(texture);
@@ -280,16 +311,6 @@ void DestroyTexture(SDL_Texture* texture) {
 
 
 namespace {
-
-std::uint32_t* WindowRow(SDL_Surface* window, int y) {
-  return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(window->pixels) +
-                                          static_cast<std::ptrdiff_t>(y) * window->pitch);
-}
-
-const std::uint32_t* SourceRow(const SDL_Surface* source, int y) {
-  return reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(source->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * source->pitch);
-}
 
 // A scaled draw lying wholly inside the window, sampled as SDL's scaling
 // blitters sample (16.16 steps, starting half a step in), then blended as a
@@ -311,7 +332,7 @@ bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect
     const std::uint32_t* line = SourceRow(source, from.y + static_cast<int>(posY >> 16)) + from.x;
     std::uint32_t posX = static_cast<std::uint32_t>(stepX / 2);
     for (int i = 0; i < dw; ++i, posX += static_cast<std::uint32_t>(stepX)) sampled[static_cast<std::size_t>(i)] = line[posX >> 16];
-    BlendTintedPixels(sampled.data(), WindowRow(window, dy + row) + dx, dw, tint);
+    BlendTintedPixels(sampled.data(), SurfaceRow(window, dy + row) + dx, dw, tint);
   }
   return true;
 }
@@ -364,7 +385,7 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   ++directDraws;
   for (int row = 0; row < h; ++row) {
     const std::uint32_t* from32 = SourceRow(source, sy + row) + sx;
-    std::uint32_t* to32 = WindowRow(window, dy + row) + dx;
+    std::uint32_t* to32 = SurfaceRow(window, dy + row) + dx;
     if (copy) {
       // SDL copies with streaming stores that bypass the cache, so the blends
       // laid over a copied row then read it back from memory; a plain copy
@@ -395,7 +416,7 @@ bool FillDirect(const ShapeDraw& shape) {
     SDL_Rect area{};
     if (!SDL_IntersectRect(&shape.rects[i], &whole, &area)) continue;
     for (int row = area.y; row < area.y + area.h; ++row) {
-      std::fill_n(WindowRow(window, row) + area.x, area.w, value);
+      std::fill_n(SurfaceRow(window, row) + area.x, area.w, value);
     }
   }
   ++directDraws;

@@ -29,6 +29,12 @@ enum class BlendRounding {
 // the texture is ARGB or ABGR (blended or copied) or RGB888 (copied).
 void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> pixels);
 
+// Blends the part of a texture's kept pixels, faded to opacity, onto the
+// first rows of onto (a surface without alpha: RGB888 values), exactly as the
+// software renderer draws the texture there with alpha blending. False when
+// the texture keeps no pixels with alpha, or the part does not fit.
+bool BlendKeptPixels(SDL_Texture* texture, const SDL_Rect& part, Uint8 opacity, SDL_Surface* onto);
+
 // Every kit texture is destroyed through this, so kept pixels go with it.
 void DestroyTexture(SDL_Texture* texture);
 

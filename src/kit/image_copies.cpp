@@ -1,9 +1,11 @@
 // Copies of images that make a picture drawn the same way every frame cheaper
 // to draw, and drawing only some rows of an image.
 #include <algorithm>
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <tuple>
+#include <utility>
 
 #include <SDL.h>
 
@@ -109,6 +111,84 @@ int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, cons
   return internal::AddImage(CopyEntry(texture, w, h, rows, rowsKnown));
 }
 
+// With the software renderer a copy is worked out here, with the renderer's
+// own arithmetic, straight into the pixels of a streaming texture, which it
+// then keeps for drawing directly: nothing is drawn into a target or read
+// back, and the start-up touches a quarter of the memory it did.
+class SoftwareCopy {
+ public:
+  SoftwareCopy(Uint32 format, int w, int h) {
+    if (!internal::DrawsInSoftware()) return;
+    texture_ = SDL_CreateTexture(internal::Renderer(), format, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (texture_ && SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+      // The texture's own pixels, seen as ARGB8888 (an RGB888 one's top bytes
+      // are set to 255 when done, as reading it back would give them).
+      view_ = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+    }
+  }
+  ~SoftwareCopy() {
+    if (view_) SDL_FreeSurface(view_);
+    if (texture_) internal::DestroyTexture(texture_);
+  }
+  SoftwareCopy(const SoftwareCopy&) = delete;
+  SoftwareCopy& operator=(const SoftwareCopy&) = delete;
+
+  // Where to write the copy; nullptr when this way is not open.
+  SDL_Surface* pixels() const { return view_; }
+  Uint32* Row(int y) const {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(view_->pixels) + static_cast<std::ptrdiff_t>(y) * view_->pitch);
+  }
+
+  // Hands the finished texture to the image table, its pixels kept beside it.
+  int Finish(const ImageRows& rows, bool rowsKnown) {
+    SDL_UnlockTexture(texture_);
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    const int w = view_->w, h = view_->h;
+    internal::KeepPixelsForDirectDraw(texture_, std::shared_ptr<SDL_Surface>(view_, SDL_FreeSurface));
+    view_ = nullptr;
+    SDL_Texture* texture = std::exchange(texture_, nullptr);
+    return internal::AddImage(CopyEntry(texture, w, h, rows, rowsKnown));
+  }
+
+ private:
+  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* view_ = nullptr;
+};
+
+// The image's decoded pixels into out (ARGB8888, the image's size), their
+// alpha scaled by opacity as the renderer scales it (rounded down).
+void WriteFaded(const ImageEntry& entry, int opacity, SDL_Surface* out) {
+  const SDL_Surface* decoded = entry.pixels.get();
+  for (int y = 0; y < entry.source.h; ++y) {
+    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(decoded->pixels) +
+                                                       static_cast<std::ptrdiff_t>(entry.source.y + y) * decoded->pitch) +
+                       entry.source.x;
+    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch);
+    for (int x = 0; x < entry.source.w; ++x) {
+      const Uint32 alpha = (from[x] >> 24) * static_cast<Uint32>(opacity) / 255;
+      to[x] = (from[x] & 0xFFFFFFu) | (alpha << 24);
+    }
+  }
+}
+
+// The over-colour copy worked out in software (0: not this way).
+int OverColourInSoftware(const ImageEntry& source, Uint32 colour, Uint8 opacity, const ImageRows& rows,
+                         bool rowsKnown) {
+  if (SDL_GetWindowPixelFormat(internal::Window()) != SDL_PIXELFORMAT_RGB888) return 0;
+  const int w = source.source.w, h = source.source.h;
+  SoftwareCopy copy(SDL_PIXELFORMAT_RGB888, w, h);
+  if (!copy.pixels()) return 0;
+  for (int y = 0; y < h; ++y) std::fill_n(copy.Row(y), w, colour & 0xFFFFFFu);
+  if (!internal::BlendKeptPixels(source.texture, source.source, opacity, copy.pixels())) return 0;
+  for (int y = 0; y < h; ++y) {
+    Uint32* row = copy.Row(y);
+    for (int x = 0; x < w; ++x) row[x] |= 0xFF000000u;
+  }
+  return copy.Finish(rows, rowsKnown);
+}
+
 // Only pictures of their own: a target's picture changes as it is drawn.
 const ImageEntry* CopyableImage(int image) {
   const ImageEntry* entry = FindImage(image);
@@ -160,8 +240,12 @@ int ImageOverColour(int image, int opacity, int colour) {
   ImageRows rows = entry->rows;
   rows.firstOpaque = 0;
   rows.endOpaque = entry->source.h;
-  const int copy = MakeCopy(*entry, 0xFF000000u | static_cast<Uint32>(colour & 0xFFFFFF), how,
-                            rows, entry->rowsKnown, true);
+  int copy = OverColourInSoftware(*entry, static_cast<Uint32>(colour), static_cast<Uint8>(opacity), rows,
+                                  entry->rowsKnown);
+  if (copy == 0) {
+    copy = MakeCopy(*entry, 0xFF000000u | static_cast<Uint32>(colour & 0xFFFFFF), how, rows,
+                    entry->rowsKnown, true);
+  }
   copies[key] = copy;
   return copy;
 }
@@ -175,26 +259,25 @@ int ImageWithOpacity(int image, int opacity) {
   ImageRows rows = entry->rows;
   if (opacity < 255) rows.firstOpaque = rows.endOpaque = 0;
   // From the decoded pixels: alpha scaled as the renderer scales it (rounded
-  // down), colour kept. A picture of its own, so the software renderer can
-  // run-length encode it.
-  if (SDL_Surface* part = PixelsOf(*entry)) {
-    for (int y = 0; y < part->h; ++y) {
-      auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(part->pixels) +
-                                             static_cast<std::ptrdiff_t>(y) * part->pitch);
-      for (int x = 0; x < part->w; ++x) {
-        const Uint32 alpha = (line[x] >> 24) * static_cast<Uint32>(opacity) / 255;
-        line[x] = (line[x] & 0xFFFFFFu) | (alpha << 24);
-      }
+  // down), colour kept.
+  if (entry->pixels) {
+    const int w = entry->source.w, h = entry->source.h;
+    SoftwareCopy copy(SDL_PIXELFORMAT_ARGB8888, w, h);
+    if (copy.pixels()) {
+      WriteFaded(*entry, opacity, copy.pixels());
+      return copies[key] = copy.Finish(rows, entry->rowsKnown);
     }
-    std::shared_ptr<SDL_Surface> pixels(part, SDL_FreeSurface);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(internal::Renderer(), part);
-    const int w = part->w, h = part->h;
+    std::shared_ptr<SDL_Surface> pixels(
+        SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888), SDL_FreeSurface);
+    SDL_Texture* texture = nullptr;
+    if (pixels) {
+      WriteFaded(*entry, opacity, pixels.get());
+      texture = SDL_CreateTextureFromSurface(internal::Renderer(), pixels.get());
+    }
     if (texture) {
       SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
       internal::KeepPixelsForDirectDraw(texture, std::move(pixels));
-      const int copy = internal::AddImage(CopyEntry(texture, w, h, rows, entry->rowsKnown));
-      copies[key] = copy;
-      return copy;
+      return copies[key] = internal::AddImage(CopyEntry(texture, w, h, rows, entry->rowsKnown));
     }
   }
   // Otherwise through the renderer: copied without blending, the alpha is

@@ -98,6 +98,27 @@ TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
 
 // Tinted, scaled or turned pictures, and drawing into a layer, still go
 // through the renderer.
+// The copies made for the ground rows hold what the renderer would have drawn.
+TEST_F(DirectDrawTest, CopiesHoldWhatTheRendererWouldDraw) {
+  picture::WritePng("sprite.png", 37, 23, Sprite(37, 23));
+  const int sprite = kit::LoadImageFile("sprite.png");
+  ASSERT_GT(sprite, 0);
+  kit::UseDirectDrawingForTesting(false);
+  const int sky = kit::MakeColour(0, 8, 68);
+  for (int opacity : {120, 255}) {
+    SCOPED_TRACE(opacity);
+    kit::SetBlend(kit::kBlendNone, 0);
+    kit::DrawBox(0, 0, 37, 23, sky, true);
+    kit::SetBlend(kit::kBlendAlpha, opacity);
+    kit::DrawImage(0, 0, sprite, true);
+    kit::SetBlend(kit::kBlendNone, 0);
+    const int overSky = kit::ImageOverColour(sprite, opacity, sky);
+    ASSERT_GT(overSky, 0);
+    kit::DrawImage(40, 0, overSky, false);
+    EXPECT_EQ(kit::ReadPixels(0, 40, 0, 37, 23), kit::ReadPixels(0, 0, 0, 37, 23));
+  }
+}
+
 TEST_F(DirectDrawTest, LeavesOtherDrawsToTheRenderer) {
   picture::WriteSolidPng("solid.png", 8, 8, 0xC0FF8020u);
   const int image = kit::LoadImageFile("solid.png");
