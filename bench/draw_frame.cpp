@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,36 @@ void StageFrame(benchmark::State& state) {
   CountFrames(state, before);
 }
 
+// The stage frame as the game meets it: after the rest of the machine has had
+// the processor's caches for a frame's time (here: 32 MB walked through
+// between frames, outside the timing), so its pictures come from memory.
+void StageFrameCold(benchmark::State& state) {
+  StatusValues player;
+  player.health = 87;
+  player.maxHealth = 121;
+  player.mana = 64;
+  player.maxMana = 121;
+  std::vector<unsigned char> elsewhere(32u << 20, 1);
+  unsigned sum = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < elsewhere.size(); i += 64) sum += elsewhere[i]++;
+    state.ResumeTiming();
+    kit::SelectBackBuffer();
+    DrawBackground();
+    kit::DrawImage(120, 280, GraphicsRegistry::Image("dragon01_fly2"), true);
+    kit::DrawImage(560, 220, GraphicsRegistry::Image("hituzi01"), true);
+    for (int i = 0; i < 8; ++i) {
+      kit::DrawImage(200 + 40 * i, 290, GraphicsRegistry::Image("bullet_normal01"), true);
+    }
+    DrawStatusDisplay(player, 400, 552);
+    ComposeLayers();
+    kit::PresentBackBuffer();
+    ++GameState.frameCount;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
 // The pieces of the stage frame, to see where its time goes.
 void Piece(benchmark::State& state) {
   StatusValues player;
@@ -107,6 +138,7 @@ BENCHMARK(Piece)->ArgName("background|status|status+compose")->Arg(0)->Arg(1)->A
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(TitleFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(StageFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(StageFrameCold)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
