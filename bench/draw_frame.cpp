@@ -30,6 +30,28 @@ void CountFrames(benchmark::State& state, long rasterisedBefore) {
       static_cast<double>(state.iterations());
 }
 
+// A player part way through a stage, for the status display.
+StatusValues SomePlayer() {
+  StatusValues player;
+  player.health = 87;
+  player.maxHealth = 121;
+  player.mana = 64;
+  player.maxMana = 121;
+  return player;
+}
+
+// The background, a few sprites, the full status display and the layers.
+void DrawStageLikeFrame(const StatusValues& player) {
+  DrawBackground();
+  kit::DrawImage(120, 280, GraphicsRegistry::Image("dragon01_fly2"), true);
+  kit::DrawImage(560, 220, GraphicsRegistry::Image("hituzi01"), true);
+  for (int i = 0; i < 8; ++i) {
+    kit::DrawImage(200 + 40 * i, 290, GraphicsRegistry::Image("bullet_normal01"), true);
+  }
+  DrawStatusDisplay(player, 400, 552);
+  ComposeLayers();
+}
+
 void TitleFrame(benchmark::State& state) {
   kit::SetTextCacheEnabled(state.range(0) != 0);
   const int white = kit::MakeColour(255, 255, 255);
@@ -53,23 +75,12 @@ void TitleFrame(benchmark::State& state) {
 
 void StageFrame(benchmark::State& state) {
   kit::SetTextCacheEnabled(state.range(0) != 0);
-  StatusValues player;
-  player.health = 87;
-  player.maxHealth = 121;
-  player.mana = 64;
-  player.maxMana = 121;
+  const StatusValues player = SomePlayer();
   const long before = kit::TextRasterisations();
   for (auto _ : state) {
     kit::SelectBackBuffer();
     kit::ClearDrawTarget();
-    DrawBackground();
-    kit::DrawImage(120, 280, GraphicsRegistry::Image("dragon01_fly2"), true);
-    kit::DrawImage(560, 220, GraphicsRegistry::Image("hituzi01"), true);
-    for (int i = 0; i < 8; ++i) {
-      kit::DrawImage(200 + 40 * i, 290, GraphicsRegistry::Image("bullet_normal01"), true);
-    }
-    DrawStatusDisplay(player, 400, 552);
-    ComposeLayers();
+    DrawStageLikeFrame(player);
     benchmark::DoNotOptimize(kit::ReadBackBufferPixel(400, 560));
     ++GameState.frameCount;
   }
@@ -80,11 +91,7 @@ void StageFrame(benchmark::State& state) {
 // the processor's caches for a frame's time (here: 32 MB walked through
 // between frames, outside the timing), so its pictures come from memory.
 void StageFrameCold(benchmark::State& state) {
-  StatusValues player;
-  player.health = 87;
-  player.maxHealth = 121;
-  player.mana = 64;
-  player.maxMana = 121;
+  const StatusValues player = SomePlayer();
   std::vector<unsigned char> elsewhere(32u << 20, 1);
   unsigned sum = 0;
   for (auto _ : state) {
@@ -92,14 +99,7 @@ void StageFrameCold(benchmark::State& state) {
     for (std::size_t i = 0; i < elsewhere.size(); i += 64) sum += elsewhere[i]++;
     state.ResumeTiming();
     kit::SelectBackBuffer();
-    DrawBackground();
-    kit::DrawImage(120, 280, GraphicsRegistry::Image("dragon01_fly2"), true);
-    kit::DrawImage(560, 220, GraphicsRegistry::Image("hituzi01"), true);
-    for (int i = 0; i < 8; ++i) {
-      kit::DrawImage(200 + 40 * i, 290, GraphicsRegistry::Image("bullet_normal01"), true);
-    }
-    DrawStatusDisplay(player, 400, 552);
-    ComposeLayers();
+    DrawStageLikeFrame(player);
     kit::PresentBackBuffer();
     ++GameState.frameCount;
   }
@@ -108,11 +108,7 @@ void StageFrameCold(benchmark::State& state) {
 
 // The pieces of the stage frame, to see where its time goes.
 void Piece(benchmark::State& state) {
-  StatusValues player;
-  player.health = 87;
-  player.maxHealth = 121;
-  player.mana = 64;
-  player.maxMana = 121;
+  const StatusValues player = SomePlayer();
   for (auto _ : state) {
     kit::SelectBackBuffer();
     switch (state.range(0)) {
