@@ -166,8 +166,10 @@ __attribute__((target("avx2"))) int BlendEights(const std::uint32_t* source, std
       continue;
     }
     const __m256i d = _mm256_loadu_si256(out);
-    const __m256i low = BlendWideLanes<kRounding>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
-    const __m256i high = BlendWideLanes<kRounding>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
+    const __m256i low =
+        BlendWideLanes<kRounding>(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(d, zero));
+    const __m256i high =
+        BlendWideLanes<kRounding>(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(d, zero));
     __m256i blended = _mm256_packus_epi16(low, high);
     blended = _mm256_blendv_epi8(blended, d, clear);
     blended = _mm256_blendv_epi8(blended, s, full);
@@ -331,7 +333,10 @@ bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect
   for (int row = 0; row < dh; ++row, posY += static_cast<std::uint32_t>(stepY)) {
     const std::uint32_t* line = SourceRow(source, from.y + static_cast<int>(posY >> 16)) + from.x;
     std::uint32_t posX = static_cast<std::uint32_t>(stepX / 2);
-    for (int i = 0; i < dw; ++i, posX += static_cast<std::uint32_t>(stepX)) sampled[static_cast<std::size_t>(i)] = line[posX >> 16];
+    for (std::uint32_t& pixel : sampled) {
+      pixel = line[posX >> 16];
+      posX += static_cast<std::uint32_t>(stepX);
+    }
     BlendTintedPixels(sampled.data(), SurfaceRow(window, dy + row) + dx, dw, tint);
   }
   return true;

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include <SDL.h>
@@ -111,6 +112,12 @@ int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, cons
   return internal::AddImage(CopyEntry(texture, w, h, rows, rowsKnown));
 }
 
+template <typename Pixel>
+Pixel* PixelRow(Pixel* pixels, int pitch, int y) {
+  using Byte = std::conditional_t<std::is_const_v<Pixel>, const Uint8, Uint8>;
+  return reinterpret_cast<Pixel*>(reinterpret_cast<Byte*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
+}
+
 // With the software renderer a copy is worked out here, with the renderer's
 // own arithmetic, straight into the pixels of a streaming texture, which it
 // then keeps for drawing directly: nothing is drawn into a target or read
@@ -137,9 +144,7 @@ class SoftwareCopy {
 
   // Where to write the copy; nullptr when this way is not open.
   SDL_Surface* pixels() const { return view_; }
-  Uint32* Row(int y) const {
-    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(view_->pixels) + static_cast<std::ptrdiff_t>(y) * view_->pitch);
-  }
+  Uint32* Row(int y) const { return PixelRow(static_cast<Uint32*>(view_->pixels), view_->pitch, y); }
 
   // Hands the finished texture to the image table, its pixels kept beside it.
   int Finish(const ImageRows& rows, bool rowsKnown) {
@@ -162,10 +167,9 @@ class SoftwareCopy {
 void WriteFaded(const ImageEntry& entry, int opacity, SDL_Surface* out) {
   const SDL_Surface* decoded = entry.pixels.get();
   for (int y = 0; y < entry.source.h; ++y) {
-    const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(decoded->pixels) +
-                                                       static_cast<std::ptrdiff_t>(entry.source.y + y) * decoded->pitch) +
-                       entry.source.x;
-    auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch);
+    const Uint32* from =
+        PixelRow(static_cast<const Uint32*>(decoded->pixels), decoded->pitch, entry.source.y + y) + entry.source.x;
+    Uint32* to = PixelRow(static_cast<Uint32*>(out->pixels), out->pitch, y);
     for (int x = 0; x < entry.source.w; ++x) {
       const Uint32 alpha = (from[x] >> 24) * static_cast<Uint32>(opacity) / 255;
       to[x] = (from[x] & 0xFFFFFFu) | (alpha << 24);
