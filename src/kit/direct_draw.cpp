@@ -322,8 +322,9 @@ bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect
                 const SDL_Color& tint, SDL_Surface* window) {
   const int dx = static_cast<int>(dest.x), dy = static_cast<int>(dest.y);
   const int dw = static_cast<int>(dest.w), dh = static_cast<int>(dest.h);
+  // Sizes past 32767 would overflow the 16.16 steps (SDL's own included).
   if (dw <= 0 || dh <= 0 || dx < 0 || dy < 0 || dx + dw > window->w || dy + dh > window->h ||
-      from.w > 0xFFFF || from.h > 0xFFFF) {
+      from.w > 0x7FFF || from.h > 0x7FFF) {
     return false;
   }
   SDL_RenderFlush(Renderer());
