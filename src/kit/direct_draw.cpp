@@ -346,11 +346,16 @@ bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect
 }  // namespace
 
 bool DrawDirect(const TextureDraw& draw, int x, int y) {
-  if (!directAllowed || draw.transformed) return false;
+  if (!directAllowed) return false;
   const KeptPixels* kept = Kept(draw.texture);
   if (!kept) return false;
   const SDL_Color tint = draw.modulation;
   const bool tinted = (tint.r & tint.g & tint.b & tint.a) != 255;
+  // Mirrored, not turned: SDL flips a copy of the picture and blends that
+  // tinted, the same arithmetic whatever its channel order; untinted, the
+  // copy's order would decide the rounding, so that is left to SDL.
+  const bool mirrored = draw.transformed;
+  if (mirrored && (draw.angle != 0.0 || !tinted)) return false;
   const bool copy = draw.blend == SDL_BLENDMODE_NONE;
   if (copy ? tinted : draw.blend != SDL_BLENDMODE_BLEND || !kept->blendable) return false;
   SDL_Surface* window = WindowSurfaceForDirectDraw();
@@ -370,7 +375,7 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   // SDL's tinted and scaled blends clear the top byte: a window without alpha.
   const bool plain = !tinted && !scaled;
   if (!plain && (copy || window->format->format != SDL_PIXELFORMAT_RGB888)) return false;
-  if (scaled && draw.scale != SDL_ScaleModeNearest) return false;
+  if (scaled && (mirrored || draw.scale != SDL_ScaleModeNearest)) return false;
   const SDL_FRect whole{0.0f, 0.0f, static_cast<float>(window->w), static_cast<float>(window->h)};
   if (!SDL_HasIntersectionF(&dest, &whole)) return true;
   if (scaled) {
@@ -389,9 +394,22 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   // What the renderer still holds goes down first.
   SDL_RenderFlush(Renderer());
   ++directDraws;
+  std::vector<std::uint32_t> flipped(mirrored ? static_cast<std::size_t>(w) : 0);
+  const bool flipX = (draw.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (draw.flip & SDL_FLIP_VERTICAL) != 0;
   for (int row = 0; row < h; ++row) {
     const std::uint32_t* from32 = SourceRow(source, sy + row) + sx;
     std::uint32_t* to32 = SurfaceRow(window, dy + row) + dx;
+    if (mirrored) {
+      // The picture's pixel for each window pixel, counted from the far edge
+      // where it is flipped.
+      const int sourceRow = flipY ? from.y + from.h - 1 - (sy - from.y) - row : sy + row;
+      const std::uint32_t* line = SourceRow(source, sourceRow);
+      for (int i = 0; i < w; ++i) {
+        const int column = sx + i;
+        flipped[static_cast<std::size_t>(i)] = line[flipX ? from.x + from.w - 1 - (column - from.x) : column];
+      }
+      from32 = flipped.data();
+    }
     if (copy) {
       // SDL copies with streaming stores that bypass the cache, so the blends
       // laid over a copied row then read it back from memory; a plain copy

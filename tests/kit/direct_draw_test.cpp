@@ -68,9 +68,11 @@ TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
       kit::SetBrightness(83, 83, 0);
       kit::DrawImageAt(place[0] + 160, place[1], sprite, true);
       kit::DrawImageRotated(place[0] + 220, place[1] + 20, 1.245, 0.0, sprite, true, false);
+      kit::DrawImageRotated(place[0] + 300, place[1] + 20, 1.0, 0.0, part, true, true);  // mirrored
       kit::SetBrightness(255, 255, 255);
       kit::SetBlend(kit::kBlendAlpha, 190);
       kit::DrawImageAt(place[0] + 160, place[1] + 40, faded, true);
+      kit::DrawImageMirrored(static_cast<int>(place[0]) + 300, static_cast<int>(place[1]) + 50, sprite, true);
       kit::DrawImageRotated(place[0] + 220, place[1] + 60, 0.61, 0.0, sprite, true, false);
       kit::SetBlend(kit::kBlendNone, 0);
       kit::DrawImageRotated(place[0] + 260, place[1] + 20, 1.5, 0.0, part, true, false);
@@ -127,6 +129,7 @@ TEST_F(DirectDrawTest, LeavesOtherDrawsToTheRenderer) {
   ASSERT_GT(layer, 0);
   const long before = kit::DirectDraws();
   kit::DrawImageRotated(20, 20, 1.0, 0.5, image, true, false);  // turned
+  kit::DrawImageMirrored(40, 20, image, true);                    // mirrored untinted
   kit::DrawImageStretched(790, 590, 810, 610, image, true);       // scaled across an edge
   kit::SetBilinearFilter(true);
   kit::DrawImageStretched(0, 0, 16, 16, image, true);             // scaled smoothly
