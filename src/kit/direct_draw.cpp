@@ -219,13 +219,12 @@ std::uint32_t TintedBlendOne(std::uint32_t s, std::uint32_t d, const SDL_Color& 
 void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding) {
   int i = 0;
 #ifdef QUILLORB_DIRECT_DRAW
-  if (!wideBlends) {
-    i = BlendFours(source, dest, n, rounding);
-  } else if (rounding == BlendRounding::kShiftEach) {
-    i = BlendEights<BlendRounding::kShiftEach>(source, dest, n);
-  } else {
-    i = BlendEights<BlendRounding::kShiftSum>(source, dest, n);
+  if (wideBlends) {
+    i = rounding == BlendRounding::kShiftEach ? BlendEights<BlendRounding::kShiftEach>(source, dest, n)
+                                              : BlendEights<BlendRounding::kShiftSum>(source, dest, n);
   }
+  // Short spans (a shot's row of ink) and the ends of long ones: four at a time.
+  i += BlendFours(source + i, dest + i, n - i, rounding);
 #endif
   for (; i < n; ++i) dest[i] = BlendOne(source[i], dest[i], rounding);
 }
