@@ -93,8 +93,11 @@ bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out, bool ke
   return out.texture != nullptr;
 }
 
-std::string TextKey(int font, const std::string& text) {
-  std::string key = std::to_string(font);
+// A text's key in the caches, written into key: the texts drawn every frame
+// are looked up through strings kept for it, so a lookup allocates nothing.
+const std::string& WriteTextKey(std::string& key, int font, const std::string& text) {
+  key.clear();  // keeps its room
+  key += std::to_string(font);
   key += '\n';
   key += text;
   return key;
@@ -103,7 +106,8 @@ std::string TextKey(int font, const std::string& text) {
 // The text's copy in the colour and opacity of modulation, made once.
 SDL_Texture* TintedCopy(const std::string& textKey, const CachedText& entry, SDL_Color m) {
   if (!entry.raster) return nullptr;
-  std::string key = textKey;
+  static std::string key;
+  key.assign(textKey);
   for (Uint8 c : {m.r, m.g, m.b, m.a}) key += static_cast<char>(c);
   if (auto found = tinted.find(key); found != tinted.end()) {
     tintedUsage.splice(tintedUsage.begin(), tintedUsage, found->second.age);
@@ -132,12 +136,11 @@ SDL_Texture* TintedCopy(const std::string& textKey, const CachedText& entry, SDL
     tintedUsage.pop_back();
   }
   tintedUsage.push_front(key);
-  tinted.emplace(std::move(key), Tinted{texture, tintedUsage.begin()});
+  tinted.emplace(key, Tinted{texture, tintedUsage.begin()});
   return texture;
 }
 
-const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
-  std::string key = TextKey(font, text);
+const CachedText* Lookup(const std::string& key, TTF_Font* ttf, const std::string& text) {
   if (auto found = cache.find(key); found != cache.end()) {
     usage.splice(usage.begin(), usage, found->second.age);
     return &found->second;
@@ -155,7 +158,7 @@ const CachedText* Lookup(int font, TTF_Font* ttf, const std::string& text) {
   }
   usage.push_front(key);
   entry.age = usage.begin();
-  return &cache.emplace(std::move(key), entry).first->second;
+  return &cache.emplace(key, entry).first->second;
 }
 
 void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, int colour,
@@ -230,14 +233,12 @@ int TextWidth(const std::string& text, int font) {
   if (!ttf || text.empty()) return 0;
   // Aligned text is measured on every draw, and shaping a text costs more
   // than drawing it: widths are kept, a few thousand at most.
-  std::string key = std::to_string(font);
-  key += '\n';
-  key += text;
-  if (auto found = widths.find(key); found != widths.end()) return found->second;
+  static std::string key;
+  if (auto found = widths.find(WriteTextKey(key, font, text)); found != widths.end()) return found->second;
   int width = 0, height = 0;
   if (TTF_SizeUTF8(ttf, text.c_str(), &width, &height) != 0) width = 0;
   if (widths.size() >= kMaxKeptWidths) widths.clear();
-  widths.emplace(std::move(key), width);
+  widths.emplace(key, width);
   return width;
 }
 
@@ -257,9 +258,10 @@ int DrawText(int x, int y, double scaleX, double scaleY, const std::string& text
   if (!ttf || !internal::Renderer()) return -1;
   if (text.empty()) return 0;
   if (cacheEnabled) {
-    const CachedText* entry = Lookup(font, ttf, text);
+    static std::string key;
+    const CachedText* entry = Lookup(WriteTextKey(key, font, text), ttf, text);
     if (!entry) return -1;
-    Draw(*entry, x, y, scaleX, scaleY, colour, TextKey(font, text));
+    Draw(*entry, x, y, scaleX, scaleY, colour, key);
     return 0;
   }
   CachedText once;
