@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
@@ -144,6 +145,12 @@ int Start(const WindowSettings& settings) {
     }
   }
   if (!VideoDriverShows()) {
+    // Said, so that a start that fell back to a driver showing nothing (SDL
+    // does when it cannot reach the X server) can be told from other failures.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string why = std::string("it gave a driver that shows nothing: ") + (driver ? driver : "none") +
+                            " (" + SDL_GetError() + ")";
+    LogFailure("starting SDL's video", why.c_str());
     internal::StopDecodingAhead();  // SDL_Quit drops what the decoder's thread may still use
     SDL_Quit();
     return -1;
