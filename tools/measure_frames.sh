@@ -67,7 +67,7 @@ cc -O2 -shared -fPIC -o "$work/measure_present.so" "$root/tools/measure_present.
 
 # A private display: Xvfb picks a free number and tells it on a descriptor.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xpid=$!
 exec 3>&-
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done

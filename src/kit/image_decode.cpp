@@ -195,6 +195,7 @@ void BeginDecodingImages(const std::vector<std::string>& folders) {
     listing = true;
   }
   HoldOffForks();
+  internal::EndForkedChildrenAtExit();
   try {
     aheadThread = std::jthread(
         [folders](std::stop_token stop) { DecodeAhead(folders, std::move(stop)); });

@@ -42,6 +42,11 @@ void ReleaseMidiSongs();
 // Lets the start-up read of the sound font begin (it waits for the first
 // pass) and takes the synthesiser on once it is ready; called every pass.
 void AdoptSoundFontWhenReady();
+// A child forked from this process (SDL shows its error box from one) that
+// calls exit() ends there, without the exit work of ours: our threads are not
+// in the child, and a destructor could wait on them for ever. Called before
+// the kit starts a thread.
+void EndForkedChildrenAtExit();
 void StartJoypads();
 void StopJoypads();
 void HandleJoypadEvent(const SDL_Event& event);

@@ -264,6 +264,7 @@ void BeginLoadingSoundFont() {
     std::lock_guard<std::mutex> hold(fontGateLock);
     fontMayLoad = false;
   }
+  internal::EndForkedChildrenAtExit();
   fontLoader = std::jthread([font = soundFont](std::stop_token stop) {
     {
       std::unique_lock<std::mutex> hold(fontGateLock);

@@ -1,11 +1,15 @@
 #include "kit/midi.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +226,34 @@ TEST_F(MidiTest, ASoundFontReadCalledOffBeforeTheFirstPassIsReadWhenASongNeedsIt
     for (std::int16_t s : block) peak = std::max(peak, std::abs(int{s}));
   }
   EXPECT_GT(peak, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// SDL shows its error box from a forked child, and that child calls exit() if
+// the X server goes away. The exit must not wait for threads of ours that the
+// child does not have (the sound-font reader waits at its gate here).
+TEST_F(MidiTest, AForkedChildExitsWhileTheSoundFontReaderWaits) {
+  kit::BeginLoadingSoundFont();
+  kit::PauseForTesting(50);  // for the reader to reach its gate
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) std::exit(3);
+  int status = 0;
+  pid_t ended = 0;
+  for (int wait = 0; wait < 1000 && ended == 0; ++wait) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) kit::PauseForTesting(10);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the child's exit hung";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 3);
 }
 
 }  // namespace

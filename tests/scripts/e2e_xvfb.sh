@@ -27,6 +27,7 @@ fail() {
 
 start_xvfb 1024x768x24
 export SDL_AUDIODRIVER=dummy
+export QUILLORB_LOG=1  # so that a failed start says why
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
 
 # The sanitizer game keeps its leak check. It runs with every library it opens
@@ -49,7 +50,7 @@ pixel() {  # colour of the window's pixel at x y
 }
 start_game() {
   xvfb_alive || fail "our Xvfb on $DISPLAY is gone"
-  (cd "$work/game" && LD_PRELOAD="$preload" exec "$game" 2>>"$work/game.err") &
+  (cd "$work/game" && LD_PRELOAD="$preload" exec "$game" >>"$work/game.err" 2>&1) &
   gpid=$!
   # Polled rather than --sync: a search that meets a window closing as it
   # looks (SDL probes the GL driver with short-lived ones) ends with BadWindow.

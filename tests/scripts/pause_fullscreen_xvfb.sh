@@ -22,12 +22,14 @@ cleanup() {
 trap cleanup EXIT
 fail() {
   echo "FAILED: $*"
+  [[ -s "$work/game.err" ]] && { echo "  the game's output:"; tail -40 "$work/game.err" | sed 's/^/    /'; }
   exit 1
 }
 
 # A wide screen, so that fullscreen shows the picture's bars.
 start_xvfb 1280x720x24
 export SDL_AUDIODRIVER=dummy
+export QUILLORB_LOG=1  # so that a failed start says why
 # As in e2e_xvfb.sh: X client libraries leave blocks the leak checker cannot trace.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
@@ -59,7 +61,7 @@ colour() { /usr/bin/convert "$work/$1.png" -format "%[pixel:p{$2,$3}]" info:; }
 
 mkdir -p "$work/game/save"
 cp -r "$root/res" "$work/game/res"
-(cd "$work/game" && exec "$game") &
+(cd "$work/game" && exec "$game" >"$work/game.err" 2>&1) &
 gpid=$!
 # SDL may replace its first window while it sets up the renderer: take the
 # window that is shown and accepts the focus.

@@ -20,9 +20,12 @@ xvfb_alive() {
 
 # start_xvfb GEOMETRY (1024x768x24, say): sets xpid and exports DISPLAY. Xvfb
 # picks a free display itself and writes its number to the descriptor we give
-# it, so two runs at once can never take the same display.
+# it, so two runs at once can never take the same display. -noreset: by
+# default the server starts over whenever its last client leaves (a probe of
+# ours, say), and a client connecting in that moment is refused; SDL then
+# falls back to a driver that shows nothing and the game cannot start.
 start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xpid=$!
   local display=
   for _ in $(seq 100); do
