@@ -35,7 +35,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
 openbox >/dev/null 2>&1 &
 wmpid=$!
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.1; done
+wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 100); do wm_up && break; sleep 0.1; done
+# Without a window manager SDL cannot fill the screen, and the checks below
+# would blame the game.
+wm_up || fail "openbox did not start: $(kill -0 $wmpid 2>/dev/null && echo running || echo ended)"
 
 # Presses keys and holds them until CHECK (a command) succeeds or 20 s pass, as
 # a player holds a key until the game answers; on a busy machine a short tap
