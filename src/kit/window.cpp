@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -126,6 +127,8 @@ void BeforeDrawingOnBackBuffer(const SDL_Rect* opaqueArea) {
   SetRendererTarget(current);
 }
 }  // namespace internal
+
+void ForgoTypedText() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
 
 int Start(const WindowSettings& settings) {
   if (window) return 0;

@@ -18,6 +18,11 @@ struct WindowSettings {
   std::vector<unsigned> icon;
 };
 
+// The game reads keys, never typed text, so the X input method need not parse
+// the locale's compose table when SDL starts (some 15 ms of the first frame).
+// It changes the environment: call it before any thread is started.
+void ForgoTypedText();
+
 // Opens SDL, the window and the renderer. Returns 0, or -1 when the kit cannot start.
 //
 // The renderer is the cheapest one that is really there: SDL's accelerated
