@@ -33,6 +33,7 @@ struct Pad {
   SDL_JoystickID id = -1;
 };
 std::vector<Pad> pads;
+bool joypadsStarted = false;
 
 // Classic keyboard scan codes by SDL scancode.
 std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScancodeTable() {
@@ -184,8 +185,11 @@ int ScaleAxis(int value) {
 
 namespace internal {
 
-void StartJoypads() {
-  if (!SDL_WasInit(SDL_INIT_JOYSTICK)) return;
+void StartJoypadsOnce() {
+  if (joypadsStarted || !Window()) return;
+  joypadsStarted = true;
+  // Some machines have no joystick support at all; the game runs without pads.
+  if (SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) return;
   const int count = SDL_NumJoysticks();
   for (int i = 0; i < count; ++i) OpenPad(i);
 }
@@ -193,6 +197,7 @@ void StartJoypads() {
 void StopJoypads() {
   for (Pad& pad : pads) ClosePad(pad);
   pads.clear();
+  joypadsStarted = false;
 }
 
 void HandleJoypadEvent(const SDL_Event& event) {
@@ -300,6 +305,7 @@ SDL_Joystick* virtualHandle = nullptr;
 }  // namespace
 
 bool AttachVirtualJoypadForTesting(int buttons, int axes, int hats) {
+  internal::StartJoypadsOnce();
   if (!SDL_WasInit(SDL_INIT_JOYSTICK) || virtualHandle) return false;
   virtualIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats);
   if (virtualIndex < 0) return false;

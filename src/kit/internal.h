@@ -47,7 +47,10 @@ void AdoptSoundFontWhenReady();
 // in the child, and a destructor could wait on them for ever. Called before
 // the kit starts a thread.
 void EndForkedChildrenAtExit();
-void StartJoypads();
+// SDL's joystick start (a scan of the devices) costs the first frame some
+// 5 ms, so joypads start with the first pass's events, once that frame is
+// out; until then no pad is there. Pads added later arrive as events.
+void StartJoypadsOnce();
 void StopJoypads();
 void HandleJoypadEvent(const SDL_Event& event);
 

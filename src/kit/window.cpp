@@ -139,13 +139,10 @@ int Start(const WindowSettings& settings) {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER | SDL_INIT_JOYSTICK |
-               SDL_INIT_GAMECONTROLLER) != 0) {
-    // Some machines have no joystick support at all; the game runs without pads.
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
-      LogFailure("starting SDL", SDL_GetError());
-      return -1;
-    }
+  // Joypads start with the first pass's events (internal::StartJoypadsOnce).
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
+    LogFailure("starting SDL", SDL_GetError());
+    return -1;
   }
   if (!VideoDriverShows()) {
     // Said, so that a start that fell back to a driver showing nothing (SDL
@@ -179,7 +176,6 @@ int Start(const WindowSettings& settings) {
     Shutdown();
     return -1;
   }
-  internal::StartJoypads();
   SelectBackBuffer();
   ClearDrawTarget();
   return 0;
@@ -203,6 +199,7 @@ bool IsStarted() { return window != nullptr; }
 
 int PumpEvents() {
   internal::AdoptSoundFontWhenReady();
+  internal::StartJoypadsOnce();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
