@@ -41,7 +41,7 @@ int StartKitAndDevices() {
   settings.icon = DrawIcon();
   // Off, as the game has always had it; QUILLORB_LOG=1 shows it on standard error.
   kit::SetLogFileEnabled(kit::LogRequestedByEnvironment());
-  kit::ForgoTypedText();  // before the threads below start
+  kit::PrepareProcess();  // before the threads below start
   // The pictures first: the first frame needs them, the music only a little later.
   kit::BeginDecodingImages({asset::kImageFolder, asset::kBackgroundFolder});
   kit::BeginLoadingSoundFont();  // most of start-up; it reads while the window is made

@@ -4,8 +4,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <SDL.h>
 
@@ -128,7 +131,31 @@ void BeforeDrawingOnBackBuffer(const SDL_Rect* opaqueArea) {
 }
 }  // namespace internal
 
-void ForgoTypedText() { setenv("XCOMPOSEFILE", "/dev/null", 1); }
+bool SessionBusMayBeFound(const std::string& folders) {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  std::error_code error;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime &&
+      std::filesystem::exists(std::filesystem::path(runtime) / "bus", error)) {
+    return true;
+  }
+  std::size_t from = 0;
+  while (from <= folders.size()) {
+    const std::size_t to = std::min(folders.find(':', from), folders.size());
+    const std::string folder = folders.substr(from, to - from);
+    if (!folder.empty() && access((folder + "/dbus-launch").c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
+
+void PrepareProcess() {
+  setenv("XCOMPOSEFILE", "/dev/null", 1);
+  const char* path = std::getenv("PATH");
+  if (!SessionBusMayBeFound(std::string("/usr/bin:/bin:") + (path ? path : ""))) {
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  }
+}
 
 int Start(const WindowSettings& settings) {
   if (window) return 0;

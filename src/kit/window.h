@@ -18,10 +18,18 @@ struct WindowSettings {
   std::vector<unsigned> icon;
 };
 
-// The game reads keys, never typed text, so the X input method need not parse
-// the locale's compose table when SDL starts (some 15 ms of the first frame).
-// It changes the environment: call it before any thread is started.
-void ForgoTypedText();
+// Spares SDL's start work the game has no use for. It changes the
+// environment: call it before any thread is started.
+// - The game reads keys, never typed text, so the X input method need not
+//   parse the locale's compose table (some 15 ms of the first frame).
+// - Where no session bus can be found (no address given, none in
+//   XDG_RUNTIME_DIR, no dbus-launch to start one), libdbus is told so, rather
+//   than forking to look for dbus-launch: a fork that then costs the first
+//   frame every page the game writes to again (10-30 ms on a busy machine).
+void PrepareProcess();
+// Whether libdbus could reach a session bus: an address given, the per-user
+// socket, or a dbus-launch in folders (a list like PATH) to start one.
+bool SessionBusMayBeFound(const std::string& folders);
 
 // Opens SDL, the window and the renderer. Returns 0, or -1 when the kit cannot start.
 //
