@@ -313,6 +313,14 @@ void DestroyTexture(SDL_Texture* texture) {
 
 namespace {
 
+// A row of sampled or flipped pixels, kept from draw to draw so that a draw
+// allocates nothing.
+std::uint32_t* RowScratch(int width) {
+  static std::vector<std::uint32_t> row;
+  if (row.size() < static_cast<std::size_t>(width)) row.resize(static_cast<std::size_t>(width));
+  return row.data();
+}
+
 // A scaled draw lying wholly inside the window, sampled as SDL's scaling
 // blitters sample (16.16 steps, starting half a step in), then blended as a
 // tinted one. A draw reaching past an edge goes through a scaled copy in SDL
@@ -328,16 +336,16 @@ bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect
   }
   SDL_RenderFlush(Renderer());
   const int stepX = (from.w << 16) / dw, stepY = (from.h << 16) / dh;
-  std::vector<std::uint32_t> sampled(static_cast<std::size_t>(dw));
+  std::uint32_t* sampled = RowScratch(dw);
   std::uint32_t posY = static_cast<std::uint32_t>(stepY / 2);
   for (int row = 0; row < dh; ++row, posY += static_cast<std::uint32_t>(stepY)) {
     const std::uint32_t* line = SourceRow(source, from.y + static_cast<int>(posY >> 16)) + from.x;
     std::uint32_t posX = static_cast<std::uint32_t>(stepX / 2);
-    for (std::uint32_t& pixel : sampled) {
-      pixel = line[posX >> 16];
+    for (int i = 0; i < dw; ++i) {
+      sampled[i] = line[posX >> 16];
       posX += static_cast<std::uint32_t>(stepX);
     }
-    BlendTintedPixels(sampled.data(), SurfaceRow(window, dy + row) + dx, dw, tint);
+    BlendTintedPixels(sampled, SurfaceRow(window, dy + row) + dx, dw, tint);
   }
   return true;
 }
@@ -393,7 +401,7 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   // What the renderer still holds goes down first.
   SDL_RenderFlush(Renderer());
   ++directDraws;
-  std::vector<std::uint32_t> flipped(mirrored ? static_cast<std::size_t>(w) : 0);
+  std::uint32_t* flipped = mirrored ? RowScratch(w) : nullptr;
   const bool flipX = (draw.flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (draw.flip & SDL_FLIP_VERTICAL) != 0;
   for (int row = 0; row < h; ++row) {
     const std::uint32_t* from32 = SourceRow(source, sy + row) + sx;
@@ -405,9 +413,9 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
       const std::uint32_t* line = SourceRow(source, sourceRow);
       for (int i = 0; i < w; ++i) {
         const int column = sx + i;
-        flipped[static_cast<std::size_t>(i)] = line[flipX ? from.x + from.w - 1 - (column - from.x) : column];
+        flipped[i] = line[flipX ? from.x + from.w - 1 - (column - from.x) : column];
       }
-      from32 = flipped.data();
+      from32 = flipped;
     }
     if (copy) {
       // SDL copies with streaming stores that bypass the cache, so the blends
