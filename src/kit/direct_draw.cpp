@@ -33,24 +33,13 @@ struct KeptPixels {
 std::vector<std::pair<int, int>> InkSpans(const SDL_Surface* surface) {
   std::vector<std::pair<int, int>> spans(static_cast<std::size_t>(surface->h));
   for (int y = 0; y < surface->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(
-        static_cast<const Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    const std::uint32_t* row = SourceRow(surface, y);
     int first = 0, end = surface->w;
     while (first < end && (row[first] >> 24) == 0) ++first;
     while (end > first && (row[end - 1] >> 24) == 0) --end;
     spans[static_cast<std::size_t>(y)] = {first, end};
   }
   return spans;
-}
-
-std::uint32_t* SurfaceRow(SDL_Surface* surface, int y) {
-  return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface->pixels) +
-                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
-}
-
-const std::uint32_t* SourceRow(const SDL_Surface* source, int y) {
-  return reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(source->pixels) +
-                                                static_cast<std::ptrdiff_t>(y) * source->pitch);
 }
 
 KeptPixels* Kept(SDL_Texture* texture) {

@@ -492,8 +492,7 @@ int SavePixelsPng(const std::string& path, int width, int height,
       SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface) return -1;
   for (int row = 0; row < height; ++row) {
-    auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
-                                           static_cast<std::ptrdiff_t>(row) * surface->pitch);
+    Uint32* line = internal::SurfaceRow(surface, row);
     std::copy_n(argb.begin() + static_cast<std::ptrdiff_t>(row) * width, width, line);
   }
   const int result = IMG_SavePNG(surface, path.c_str());

@@ -5,7 +5,6 @@
 #include <map>
 #include <memory>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include <SDL.h>
@@ -112,12 +111,6 @@ int MakeCopy(const ImageEntry& source, Uint32 fill, const TextureDraw& how, cons
   return internal::AddImage(CopyEntry(texture, w, h, rows, rowsKnown));
 }
 
-template <typename Pixel>
-Pixel* PixelRow(Pixel* pixels, int pitch, int y) {
-  using Byte = std::conditional_t<std::is_const_v<Pixel>, const Uint8, Uint8>;
-  return reinterpret_cast<Pixel*>(reinterpret_cast<Byte*>(pixels) + static_cast<std::ptrdiff_t>(y) * pitch);
-}
-
 // With the software renderer a copy is worked out here, with the renderer's
 // own arithmetic, straight into the pixels of a streaming texture, which it
 // then keeps for drawing directly: nothing is drawn into a target or read
@@ -144,7 +137,7 @@ class SoftwareCopy {
 
   // Where to write the copy; nullptr when this way is not open.
   SDL_Surface* pixels() const { return view_; }
-  Uint32* Row(int y) const { return PixelRow(static_cast<Uint32*>(view_->pixels), view_->pitch, y); }
+  Uint32* Row(int y) const { return internal::SurfaceRow(view_, y); }
 
   // Hands the finished texture to the image table, its pixels kept beside it.
   int Finish(const ImageRows& rows, bool rowsKnown) {
@@ -167,9 +160,8 @@ class SoftwareCopy {
 void WriteFaded(const ImageEntry& entry, int opacity, SDL_Surface* out) {
   const SDL_Surface* decoded = entry.pixels.get();
   for (int y = 0; y < entry.source.h; ++y) {
-    const Uint32* from =
-        PixelRow(static_cast<const Uint32*>(decoded->pixels), decoded->pitch, entry.source.y + y) + entry.source.x;
-    Uint32* to = PixelRow(static_cast<Uint32*>(out->pixels), out->pitch, y);
+    const Uint32* from = internal::SourceRow(decoded, entry.source.y + y) + entry.source.x;
+    Uint32* to = internal::SurfaceRow(out, y);
     for (int x = 0; x < entry.source.w; ++x) {
       const Uint32 alpha = (from[x] >> 24) * static_cast<Uint32>(opacity) / 255;
       to[x] = (from[x] & 0xFFFFFFu) | (alpha << 24);
@@ -211,8 +203,7 @@ ImageRows MeasureRows(const SDL_Surface* surface) {
   rows.firstInk = surface->h;
   int runStart = 0;
   for (int y = 0; y < surface->h; ++y) {
-    const auto* line = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                                       static_cast<std::ptrdiff_t>(y) * surface->pitch);
+    const Uint32* line = internal::SourceRow(surface, y);
     const bool ink = std::any_of(line, line + surface->w, [](Uint32 p) { return (p >> 24) != 0; });
     const bool opaque = std::all_of(line, line + surface->w, [](Uint32 p) { return (p >> 24) == 255; });
     if (ink) {

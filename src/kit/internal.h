@@ -1,5 +1,7 @@
 #pragma once
 // Shared between the kit's own modules only; nothing outside src/kit includes this.
+#include <cstddef>
+
 #include <SDL.h>
 
 namespace kit::internal {
@@ -10,6 +12,16 @@ inline constexpr int kAudioRate = 44100;
 // mixer's 16-bit sum has room for loud moments; the limiter after the mix
 // brings the level back and keeps the sum below full scale.
 inline constexpr float kMixHeadroom = 0.25f;
+
+// Row y of a 32-bit surface's pixels.
+inline Uint32* SurfaceRow(SDL_Surface* surface, int y) {
+  return reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                   static_cast<std::ptrdiff_t>(y) * surface->pitch);
+}
+inline const Uint32* SourceRow(const SDL_Surface* source, int y) {
+  return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
+                                         static_cast<std::ptrdiff_t>(y) * source->pitch);
+}
 
 SDL_Window* Window();
 SDL_Renderer* Renderer();

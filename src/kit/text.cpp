@@ -119,8 +119,7 @@ SDL_Texture* TintedCopy(const std::string& textKey, const CachedText& entry, SDL
   // scaled by the opacity and rounded down.
   const Uint32 colour = (static_cast<Uint32>(m.r) << 16) | (static_cast<Uint32>(m.g) << 8) | m.b;
   for (int y = 0; y < copy->h; ++y) {
-    auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) +
-                                           static_cast<std::ptrdiff_t>(y) * copy->pitch);
+    Uint32* line = internal::SurfaceRow(copy, y);
     for (int x = 0; x < copy->w; ++x) {
       line[x] = (((line[x] >> 24) * m.a / 255) << 24) | colour;
     }

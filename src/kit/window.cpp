@@ -41,8 +41,7 @@ void SetIcon(const WindowSettings& settings) {
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;
   for (int row = 0; row < side; ++row) {
-    auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(icon->pixels) +
-                                           static_cast<std::ptrdiff_t>(row) * icon->pitch);
+    Uint32* line = internal::SurfaceRow(icon, row);
     std::copy_n(settings.icon.begin() + static_cast<std::ptrdiff_t>(row) * side, side, line);
   }
   SDL_SetWindowIcon(window, icon);
