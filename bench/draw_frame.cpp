@@ -11,7 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"

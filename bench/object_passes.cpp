@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/input_state.h"
 #include "kit/clock.h"
 #include "object/enemy.h"

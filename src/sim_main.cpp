@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/application.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/save_file.h"
 #include "kit/clock.h"
 #include "kit/input.h"

@@ -5,10 +5,10 @@
 #
 # with the simulator and the two entry points on top. A file may include
 # headers of its own layer and of the layers below it; gfx and audio do not
-# include each other. The shared headers below are header-only and readable
-# from every layer above the kit: the notice board GameState with the object
-# handles it holds, and the names of the game's assets. They include nothing of the
-# layers themselves.
+# include each other. src/shared/ holds header-only code that every layer
+# above the kit reads (the notice board GameState with the object handles it
+# holds, and the names of the game's assets); it includes nothing but itself
+# and the standard library.
 #
 # Only the kit includes SDL's and FluidSynth's headers or the kit's internal
 # headers, in the sources, the tests, the benchmarks and the tools alike.
@@ -18,8 +18,6 @@
 # exits 1, or exits 0.
 set -u
 cd "$(dirname "$0")/.."
-
-shared="app/game_state.h object/handle.h res/asset_names.h"
 
 failures=0
 fail() {
@@ -33,16 +31,13 @@ while IFS= read -r problem; do
 done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
          xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
          sed 's/^\([^:]*\):\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2:\3/' |
-         awk -F: -v shared="$shared" '
+         awk -F: '
   BEGIN {
     split("kit:0 shared:1 gfx:2 audio:2 object:3 scene:4 app:5 sim:6 top:7", pairs, " ")
     for (i in pairs) { split(pairs[i], p, ":"); rank[p[1]] = p[2] }
-    split(shared, list, " ")
-    for (i in list) isShared[list[i]] = 1
   }
   # The layer of a path under src/ ("kit/clock.h", "main.cpp").
   function layer(path) {
-    if (path in isShared) return "shared"
     if (index(path, "/") == 0) return "top"
     return substr(path, 1, index(path, "/") - 1)
   }
@@ -50,6 +45,8 @@ done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
     from = layer(substr($1, 5)); to = layer($3)
     if (index($3, "/") == 0 || !(to in rank))
       printf "%s:%s: includes \"%s\", which is in no layer\n", $1, $2, $3
+    else if (from == "shared" && to != "shared")
+      printf "%s:%s: shared includes \"%s\" (%s); it reads only itself and the standard library\n", $1, $2, $3, to
     else if (from != to && rank[to] >= rank[from])
       printf "%s:%s: %s includes \"%s\" (%s), against the direction of the layers\n", $1, $2, from, $3, to
   }')

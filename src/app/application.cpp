@@ -4,7 +4,7 @@
 
 #include "app/error_report.h"
 #include "app/frame_pacing.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/input_state.h"
 #include "app/pause.h"
 #include "app/program_keys.h"
@@ -24,7 +24,7 @@
 #include "kit/window.h"
 #include "object/object_list.h"
 #include "object/player.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 #include "scene/stage.h"
 #include "scene/title.h"
 

@@ -3,7 +3,7 @@
 #include "kit/log.h"
 #include "kit/message_box.h"
 #include "kit/sound.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 void ReportError(const std::string& message) {
   kit::AddLogLine("★実行エラー★ " + message + "\n");

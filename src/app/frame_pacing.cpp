@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/clock.h"
 
 FramePacingState& FramePacing() {

@@ -1,6 +1,6 @@
 #include "app/pause.h"
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/input_state.h"
 #include "gfx/draw.h"
 #include "kit/image.h"

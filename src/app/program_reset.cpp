@@ -1,7 +1,7 @@
 #include "app/program_reset.h"
 
 #include "app/frame_pacing.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/input_state.h"
 #include "app/pause.h"
 #include "app/save_file.h"

@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/save_location.h"
 #include "kit/regular_file.h"
 

@@ -12,7 +12,7 @@
 #include "kit/sound.h"
 #include "kit/text_file.h"
 #include "kit/window.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace MusicPlayer {
 namespace {

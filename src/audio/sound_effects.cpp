@@ -3,13 +3,13 @@
 #include <cmath>
 #include <map>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/clock.h"
 #include "kit/file_search.h"
 #include "kit/log.h"
 #include "kit/numbers.h"
 #include "kit/sound.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace SoundEffects {
 namespace {

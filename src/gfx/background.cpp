@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "kit/image.h"
 #include "kit/window.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "kit/log.h"
 #include "kit/text.h"
 #include "kit/window.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace {
 constexpr int kFontSizes[] = {16, 32, 48, 8};

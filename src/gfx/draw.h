@@ -3,7 +3,7 @@
 // of the game state), text helpers, the font table and the two off-screen layers.
 #include <string>
 
-#include "app/game_state.h"  // ViewOrigin
+#include "shared/game_state.h"  // ViewOrigin
 
 inline int UpperLayer = 0;
 inline int LowerLayer = 0;

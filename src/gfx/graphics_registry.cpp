@@ -4,7 +4,7 @@
 
 #include "kit/file_search.h"
 #include "kit/image.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace {
 

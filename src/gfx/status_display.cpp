@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "kit/image.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace {
 

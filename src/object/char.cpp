@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "audio/sound_effects.h"
 #include "kit/clock.h"
 #include "kit/numbers.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "kit/clock.h"
 #include "kit/image.h"

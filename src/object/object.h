@@ -2,7 +2,7 @@
 // The base of every game object, with its seven virtual operations in slot order.
 #include <cstdint>
 
-#include "object/handle.h"
+#include "shared/handle.h"
 
 enum class ObjectKind : std::int32_t { Plain = 0, Character = 1, Projectile = 2, Item = 3 };
 enum class Side : std::int32_t { Neutral = 0, Player = 1, Enemy = 2 };

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/status_display.h"
@@ -17,7 +17,7 @@
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/projectile.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace {
 

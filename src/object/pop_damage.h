@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "object/handle.h"
+#include "shared/handle.h"
 #include "object/object.h"
 
 class CChar;

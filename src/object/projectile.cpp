@@ -1,6 +1,6 @@
 #include "object/projectile.h"
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "kit/image.h"
 

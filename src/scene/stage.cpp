@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "audio/music_player.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
@@ -12,7 +12,7 @@
 #include "object/enemy.h"
 #include "object/object_list.h"
 #include "object/player.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
 #include "kit/image.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "object/boss.h"
 #include "object/enemy.h"
 #include "object/item.h"

@@ -7,7 +7,7 @@
 
 #include "app/application.h"
 #include "app/frame_pacing.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/program_reset.h"
 #include "kit/clock.h"
 #include "kit/image.h"

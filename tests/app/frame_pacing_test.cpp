@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame_pacing.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/clock.h"
 
 namespace {

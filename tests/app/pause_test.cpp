@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/pause.h"
 #include "app/save_file.h"
 #include "kit/clock.h"

@@ -11,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/save_file.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/save_file.h"
 #include "app/save_location.h"
 #include "support/temp_dir.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/picture_support.h"
 #include "kit/image.h"

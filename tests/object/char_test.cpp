@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/clock.h"
 #include "kit/numbers.h"
 #include "object/helpers.h"

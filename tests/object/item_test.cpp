@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "kit/window.h"
 #include "kit/image.h"

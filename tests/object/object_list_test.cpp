@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/clock.h"
 #include "object/char.h"
 #include "object/enemy.h"

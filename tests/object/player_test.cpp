@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/input_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"

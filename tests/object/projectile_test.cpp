@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "kit/clock.h"

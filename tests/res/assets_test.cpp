@@ -16,7 +16,7 @@
 #include "kit/message_box.h"
 #include "kit/sound.h"
 #include "kit/text.h"
-#include "res/asset_names.h"
+#include "shared/asset_names.h"
 #include "support/kit_fixture.h"
 
 namespace {

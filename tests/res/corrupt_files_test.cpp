@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 #include "app/application.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/save_file.h"
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"

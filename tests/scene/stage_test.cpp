@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/error_report.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "app/save_file.h"
 #include "audio/music_player.h"
 #include "kit/clock.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/input.h"
 #include "object/object_list.h"
 #include "object/player.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "object/object_list.h"
 #include "object/player.h"
 #include "support/kit_fixture.h"

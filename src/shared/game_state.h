@@ -3,7 +3,7 @@
 // objects talk to each other.
 #include <cstdint>
 
-#include "object/handle.h"
+#include "shared/handle.h"
 
 class CFaify;
 
