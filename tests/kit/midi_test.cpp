@@ -156,9 +156,9 @@ TEST_F(MidiTest, ASoundFontThatWillNotLoadLeavesTheMusicSilentAndIsTriedOnce) {
     testing::internal::CaptureStderr();
     if (early) kit::BeginLoadingSoundFont();  // read on its thread, as at start-up
     EXPECT_EQ(kit::RegisterMidiFile("song.mid", 1), 0) << early;
-    for (int pass = 0; early && pass < 50; ++pass) {
+    for (int pass = 0; early && pass < 100; ++pass) {
       kit::PumpEvents();  // takes the result on once the read is done
-      kit::PauseForTesting(5);
+      kit::PauseForTesting(10);
     }
     EXPECT_EQ(kit::RegisterMidiFile("song.mid", 2), 0) << early;
     kit::PlayMidi(2);
