@@ -172,7 +172,11 @@ TEST_F(MusicPlayerTest, WithoutASoundFontTheListedSongsPlaySilentWithoutAnErrorB
   unsetenv("QUILLORB_SOUNDFONT");
   EXPECT_TRUE(errorBoxes.empty());
   EXPECT_EQ(kit::PlayingMidiId(), 2);
-  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  // One line about the font, though two songs started (the kit's log, on in
+  // tests, says the rest).
+  const std::string line = "quillorb: no General MIDI sound font found";
+  EXPECT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_EQ(said.find(line), said.rfind(line)) << said;
   // A song that really is not listed is still reported.
   EXPECT_FALSE(MusicPlayer::PlayByName("nothing"));
   EXPECT_EQ(errorBoxes.size(), 1u);
