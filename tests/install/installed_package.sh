@@ -72,7 +72,7 @@ run_game || fail "the installed game ended with $?"
 echo "ok: the installed game ran and saved in \$XDG_DATA_HOME"
 
 # Every sound font hidden under an empty folder, in a mount namespace of our own.
-if unshare --mount true 2>/dev/null; then
+if unshare --mount sh -c 'mount -t tmpfs none /usr/share/sounds' 2>/dev/null; then
   rm -rf "$work/data"
   run_game unshare --mount sh -c 'mount -t tmpfs none /usr/share/sounds && exec "$@"' sh ||
     fail "the game with no sound font ended with $?"
