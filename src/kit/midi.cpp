@@ -10,10 +10,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -27,8 +30,14 @@
 namespace kit {
 namespace {
 
-// Debian's timgm6mb-soundfont: small, General MIDI complete, and free.
-const std::string kGeneralMidiFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// General MIDI sound fonts where Debian puts them, in order of preference:
+// timgm6mb-soundfont's, which our songs were balanced with, then the one the
+// alternatives system names as the default, then fluid-soundfont-gm's.
+const std::vector<std::string> kUsualFonts = {
+    "/usr/share/sounds/sf2/TimGM6mb.sf2",
+    "/usr/share/sounds/sf2/default-GM.sf2",
+    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
+};
 // The synthesiser's gain at full level: the level our songs were balanced at.
 constexpr float kFullGain = 1.2f;
 constexpr int kBlockFrames = 1024;
@@ -39,6 +48,16 @@ class FluidSynth final : public MidiSequencer::Synth {
   ~FluidSynth() override {
     if (synth_) delete_fluid_synth(synth_);
     if (settings_) delete_fluid_settings(settings_);
+  }
+
+  // False when the font is damaged or memory runs out; never throws.
+  static std::unique_ptr<FluidSynth> Make(const std::string& font, int rate) {
+    try {
+      auto made = std::make_unique<FluidSynth>();
+      if (made->Load(font, rate)) return made;
+    } catch (const std::bad_alloc&) {
+    }
+    return nullptr;
   }
 
   bool Load(const std::string& font, int rate) {
@@ -81,7 +100,10 @@ class FluidSynth final : public MidiSequencer::Synth {
 };
 
 bool deviceOpen = false;
-std::string soundFont = kGeneralMidiFont;
+// The font in use: empty until chosen, and when none was found.
+std::string soundFont;
+bool fontChosen = false;
+std::string failedFont;  // a font that would not load: not tried again
 std::map<int, std::shared_ptr<const SequencedSong>> songs;
 int playingId = -1;
 std::atomic<int> masterVolume{0};
@@ -128,6 +150,33 @@ void RenderMusic(void*, Uint8* stream, int length) {
 bool RegularFile(const std::string& path) {
   std::error_code error;
   return std::filesystem::is_regular_file(path, error);
+}
+
+// Without a sound font the game plays on with silent music, and says so once
+// on standard error (the log is usually off), naming what it looked for.
+const std::string& ChosenFont() {
+  if (fontChosen) return soundFont;
+  fontChosen = true;
+  const char* chosen = std::getenv("QUILLORB_SOUNDFONT");
+  const auto candidates = SoundFontCandidates(chosen);
+  soundFont = FindSoundFont(candidates);
+  if (soundFont.empty()) {
+    std::string looked = chosen && *chosen ? "QUILLORB_SOUNDFONT=" : "";
+    for (std::size_t i = 0; i < candidates.size(); ++i) looked += (i ? ", " : "") + candidates[i];
+    std::fprintf(stderr, "quillorb: no General MIDI sound font found (looked for %s); the music stays silent\n",
+                 looked.c_str());
+  }
+  return soundFont;
+}
+
+bool FontFailed() { return !soundFont.empty() && soundFont == failedFont; }
+
+void NoteFontFailed(const std::string& font) {
+  if (failedFont == font) return;
+  failedFont = font;
+  LogFailure("starting FluidSynth with " + font, "see its own messages");
+  std::fprintf(stderr, "quillorb: the sound font %s could not be loaded (damaged, or out of memory); the music stays silent\n",
+               font.c_str());
 }
 
 // The song's messages on the device's frames, or nothing when it is not a
@@ -204,22 +253,26 @@ void AdoptEarlyLoad(bool wait) {
   const std::string font = fontLoading;
   auto made = TakeEarlyLoad(true);
   if (!made) {
-    LogFailure("starting FluidSynth with " + font, "see its own messages");
+    NoteFontFailed(font);
   } else if (!synth && font == soundFont) {
     UseSynth(std::move(made));
   }
 }
 
 // The synthesiser with our sound font, loaded once, or being loaded at
-// start-up; false when the font cannot be read.
+// start-up; false when there is no font or it cannot be read.
 bool EnsureSynth() {
+  if (ChosenFont().empty() || FontFailed()) return false;
   if (synth && synth->font() == soundFont) return true;
   AdoptEarlyLoad(false);
   if ((synth && synth->font() == soundFont) || FontLoadingFor(soundFont)) return true;
   AdoptEarlyLoad(true);  // another font's: finished and dropped
   ReleaseSynth();
-  auto made = std::make_unique<FluidSynth>();
-  if (!made->Load(soundFont, internal::kAudioRate)) return false;
+  auto made = FluidSynth::Make(soundFont, internal::kAudioRate);
+  if (!made) {
+    NoteFontFailed(soundFont);
+    return false;
+  }
   {
     std::lock_guard<std::mutex> hold(playerLock);
     sequencer.Stop();
@@ -256,8 +309,8 @@ int OpenMidiDevice() {
 }
 
 void BeginLoadingSoundFont() {
-  if (fontLoader.joinable() || (synth && synth->font() == soundFont)) return;
-  if (!RegularFile(soundFont)) return;  // registration reports it
+  if (fontLoader.joinable() || ChosenFont().empty() || FontFailed()) return;
+  if (synth && synth->font() == soundFont) return;
   fontLoading = soundFont;
   fontLoaded.store(false, std::memory_order_relaxed);
   {
@@ -270,9 +323,8 @@ void BeginLoadingSoundFont() {
       std::unique_lock<std::mutex> hold(fontGateLock);
       if (!fontGate.wait(hold, stop, [] { return fontMayLoad; })) return;  // called off
     }
-    auto made = std::make_unique<FluidSynth>();
     // Only this thread touches loadedEarly until fontLoaded says it is done.
-    if (made->Load(font, internal::kAudioRate)) loadedEarly = std::move(made);
+    loadedEarly = FluidSynth::Make(font, internal::kAudioRate);
     fontLoaded.store(true, std::memory_order_release);
   });
 }
@@ -286,19 +338,13 @@ void CloseMidiDevice() {
 
 int RegisterMidiFile(const std::string& path, int id) {
   if (!deviceOpen || !IsAudioOpen()) return 1;
-  if (!RegularFile(soundFont)) {
-    LogFailure("finding the sound font " + soundFont, "no such file");
-    return 2;
-  }
   auto song = ReadSong(path);
   if (!song) {
     LogFailure("reading " + path, "missing, or not a song a player can use");
     return 3;
   }
-  if (!EnsureSynth()) {
-    LogFailure("starting FluidSynth with " + soundFont, "see its own messages");
-    return 4;
-  }
+  // Without a usable font the song is still the game's: it plays, silent.
+  EnsureSynth();
   if (playingId == id) StopMidi();
   songs[id] = std::move(song);
   return 0;
@@ -306,7 +352,7 @@ int RegisterMidiFile(const std::string& path, int id) {
 
 void PlayMidi(int id) {
   auto it = songs.find(id);
-  if (it == songs.end() || (!synth && !FontLoadingFor(soundFont))) return;
+  if (it == songs.end()) return;
   {
     std::lock_guard<std::mutex> hold(playerLock);
     sequencer.Start(it->second);
@@ -345,9 +391,23 @@ void SetMidiMasterVolume(int volume) {
 int MidiMasterVolume() { return masterVolume.load(std::memory_order_relaxed); }
 int PlayingMidiId() { return playingId; }
 
-const std::string& SoundFontPath() { return soundFont; }
+std::vector<std::string> SoundFontCandidates(const char* chosen) {
+  if (chosen && *chosen) return {chosen};
+  return kUsualFonts;
+}
+
+std::string FindSoundFont(const std::vector<std::string>& candidates) {
+  for (const auto& path : candidates) {
+    if (RegularFile(path)) return path;
+  }
+  return {};
+}
+
+const std::string& SoundFontPath() { return ChosenFont(); }
 void SetSoundFontPathForTesting(const std::string& path) {
-  soundFont = path.empty() ? kGeneralMidiFont : path;
+  soundFont = path;
+  fontChosen = !path.empty();
+  failedFont.clear();
 }
 int MidiStartCountForTesting() { return startCount; }
 

@@ -6,6 +6,7 @@
 // than one buffer's rendering.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -19,9 +20,9 @@ void BeginLoadingSoundFont();
 // Stops the music and forgets every song. May be called more than once.
 void CloseMidiDevice();
 // Registers a Standard MIDI File under id, replacing an earlier song of that id.
-// Returns 0, or non-zero when the device is closed, the sound font is missing
-// or unreadable, or the file is missing or not a whole, playable Standard MIDI
-// File (see ParseMidiFile).
+// Returns 0, or non-zero when the device is closed or the file is missing or
+// not a whole, playable Standard MIDI File (see ParseMidiFile). Without a
+// sound font, or with one that will not load, songs register and play silent.
 int RegisterMidiFile(const std::string& path, int id);
 // Plays the song registered under id from its beginning, looping. An id
 // without a song does nothing.
@@ -39,9 +40,16 @@ int MidiMasterVolume();
 // The id of the song playing, or -1.
 int PlayingMidiId();
 
-// The General MIDI sound font that FluidSynth plays with.
+// Where to look for the General MIDI sound font: the file QUILLORB_SOUNDFONT
+// names (passed as chosen) when it is set, otherwise Debian's usual places.
+std::vector<std::string> SoundFontCandidates(const char* chosen);
+// The first candidate that is a regular file, or empty.
+std::string FindSoundFont(const std::vector<std::string>& candidates);
+// The General MIDI sound font that FluidSynth plays with, chosen at its first
+// use; empty when none was found (then one line on standard error says so).
 const std::string& SoundFontPath();
-// Tests point the device at another font (a missing one, say); empty restores ours.
+// Tests point the device at another font (a missing one, say); empty makes
+// the next use look for one again.
 void SetSoundFontPathForTesting(const std::string& path);
 // How many times a song was started from its beginning since the device was last closed.
 int MidiStartCountForTesting();

@@ -1,6 +1,7 @@
 #include "audio/music_player.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -158,6 +159,27 @@ TEST_F(MusicPlayerTest, UnknownNamesAndIdsAreReportedOncePerRequest) {
   EXPECT_EQ(kit::PlayingMidiId(), 2);
   EXPECT_EQ(MusicPlayer::CurrentBgm(), 2);
   EXPECT_EQ(kit::MidiStartCountForTesting(), 1);
+}
+
+TEST_F(MusicPlayerTest, WithoutASoundFontTheListedSongsPlaySilentWithoutAnErrorBox) {
+  setenv("QUILLORB_SOUNDFONT", "/nonexistent/gm.sf2", 1);
+  kit::SetSoundFontPathForTesting("");
+  testing::internal::CaptureStderr();
+  MakeBgm();
+  EXPECT_TRUE(MusicPlayer::PlayByName("green01"));
+  EXPECT_TRUE(MusicPlayer::PlayByName("boss01"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  unsetenv("QUILLORB_SOUNDFONT");
+  EXPECT_TRUE(errorBoxes.empty());
+  EXPECT_EQ(kit::PlayingMidiId(), 2);
+  // One line about the font, though two songs started (the kit's log, on in
+  // tests, says the rest).
+  const std::string line = "quillorb: no General MIDI sound font found";
+  EXPECT_NE(said.find(line), std::string::npos) << said;
+  EXPECT_EQ(said.find(line), said.rfind(line)) << said;
+  // A song that really is not listed is still reported.
+  EXPECT_FALSE(MusicPlayer::PlayByName("nothing"));
+  EXPECT_EQ(errorBoxes.size(), 1u);
 }
 
 TEST_F(MusicPlayerTest, TheVolumeSinksWithoutFocusAndComesBack) {

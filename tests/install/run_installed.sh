@@ -26,7 +26,8 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install"
 for f in bin/quillorb share/quillorb/res/gui/dragon01.png share/quillorb/res/font/sorafude-P.ttf \
          share/applications/$id.desktop share/metainfo/$id.metainfo.xml \
-         share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png; do
+         share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128,256x256}/apps/$id.png \
+         share/icons/hicolor/scalable/apps/$id.svg share/man/man6/quillorb.6; do
   [[ -f "$prefix/$f" ]] || fail "not installed: $f"
 done
 echo "ok: installed under a scratch prefix"

@@ -91,11 +91,85 @@ TEST_F(MidiTest, SongsWithBytesAfterTheLastChunkRegisterAndPlay) {
   EXPECT_EQ(kit::PlayingMidiId(), 1);
 }
 
-TEST_F(MidiTest, WithoutTheSoundFontNothingRegisters) {
+TEST(SoundFontSearch, LooksWhereTheEnvironmentSaysOrInTheUsualPlaces) {
+  const std::vector<std::string> usual = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
+                                          "/usr/share/sounds/sf2/default-GM.sf2",
+                                          "/usr/share/sounds/sf2/FluidR3_GM.sf2"};
+  EXPECT_EQ(kit::SoundFontCandidates(nullptr), usual);
+  EXPECT_EQ(kit::SoundFontCandidates(""), usual);
+  EXPECT_EQ(kit::SoundFontCandidates("/my/gm.sf2"), std::vector<std::string>{"/my/gm.sf2"});
+
+  ScratchDir dir;
+  WriteFile("b.sf2", "x");
+  std::filesystem::create_directory("folder.sf2");
+  struct Case {
+    std::vector<std::string> candidates;
+    std::string found;
+  };
+  for (const Case& c : {Case{{"a.sf2", "b.sf2"}, "b.sf2"}, Case{{"folder.sf2", "a.sf2"}, ""},
+                        Case{{"b.sf2", "folder.sf2"}, "b.sf2"}, Case{{}, ""}}) {
+    EXPECT_EQ(kit::FindSoundFont(c.candidates), c.found) << c.candidates.size();
+  }
+}
+
+// QUILLORB_SOUNDFONT set for the test's length; the font is looked for again.
+class ChosenSoundFont {
+ public:
+  explicit ChosenSoundFont(const std::string& path) {
+    setenv("QUILLORB_SOUNDFONT", path.c_str(), 1);
+    kit::SetSoundFontPathForTesting("");
+  }
+  ~ChosenSoundFont() {
+    unsetenv("QUILLORB_SOUNDFONT");
+    kit::SetSoundFontPathForTesting("");
+  }
+};
+
+
+TEST_F(MidiTest, WithoutASoundFontSongsRegisterAndPlaySilentWithOneLineSaid) {
   ScratchDir dir;
   WriteFile("song.mid", MakeMidi());
-  kit::SetSoundFontPathForTesting("/nonexistent/font.sf2");
-  EXPECT_NE(kit::RegisterMidiFile("song.mid", 1), 0);
+  ChosenSoundFont chosen("/nonexistent/gm.sf2");
+  testing::internal::CaptureStderr();
+  kit::BeginLoadingSoundFont();
+  EXPECT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
+  EXPECT_EQ(kit::RegisterMidiFile("song.mid", 2), 0);
+  kit::PlayMidi(1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said,
+            "quillorb: no General MIDI sound font found (looked for QUILLORB_SOUNDFONT=/nonexistent/gm.sf2); "
+            "the music stays silent\n");
+  EXPECT_EQ(kit::SoundFontPath(), "");
+  EXPECT_EQ(kit::PlayingMidiId(), 1);
+  std::vector<std::int16_t> block(2 * 4410, 1);
+  kit::RenderMidiForTesting(block.data(), 4410);
+  EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](std::int16_t s) { return s == 0; }));
+}
+
+TEST_F(MidiTest, ASoundFontThatWillNotLoadLeavesTheMusicSilentAndIsTriedOnce) {
+  ScratchDir dir;
+  WriteFile("song.mid", MakeMidi());
+  WriteFile("damaged.sf2", "RIFF\x10\0\0\0sfbkLIST but not much more");
+  const std::string font = (std::filesystem::current_path() / "damaged.sf2").string();
+  for (bool early : {false, true}) {
+    ChosenSoundFont chosen(font);
+    testing::internal::CaptureStderr();
+    if (early) kit::BeginLoadingSoundFont();  // read on its thread, as at start-up
+    EXPECT_EQ(kit::RegisterMidiFile("song.mid", 1), 0) << early;
+    for (int pass = 0; early && pass < 100; ++pass) {
+      kit::PumpEvents();  // takes the result on once the read is done
+      kit::PauseForTesting(10);
+    }
+    EXPECT_EQ(kit::RegisterMidiFile("song.mid", 2), 0) << early;
+    kit::PlayMidi(2);
+    EXPECT_EQ(kit::PlayingMidiId(), 2);
+    const std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "quillorb: the sound font " + font +
+                             " could not be loaded (damaged, or out of memory); the music stays silent\n";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;  // once, though two songs came
+    kit::StopMidi();
+  }
   kit::SetSoundFontPathForTesting("");
   EXPECT_EQ(kit::SoundFontPath(), "/usr/share/sounds/sf2/TimGM6mb.sf2");
   EXPECT_EQ(kit::RegisterMidiFile("song.mid", 1), 0);
