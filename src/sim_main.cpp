@@ -165,14 +165,14 @@ int ParseOptions(int argc, char** argv, Options& o) {
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double MaxRssMegabytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // Deaths (the defeat pause beginning) and boss kills (the timeline starting
@@ -292,12 +292,12 @@ int main(int argc, char** argv) {
 
   if (options.timing) {
     std::printf("timing: first-frame=%.1fms frames=%ld seconds=%.3f fps=%.1f draw=%s\n",
-                firstFrameMs, run, seconds, seconds > 0 ? run / seconds : 0.0,
+                firstFrameMs, run, seconds, seconds > 0 ? static_cast<double>(run) / seconds : 0.0,
                 options.draw ? "on" : "off");
   }
   if (options.paced) {
     std::printf("paced: passes=%ld seconds=%.3f passes-per-second=%.2f cpu=%.3fs (%.1f%% of a core)\n",
-                run - 1, seconds, seconds > 0 ? (run - 1) / seconds : 0.0, cpu,
+                run - 1, seconds, seconds > 0 ? static_cast<double>(run - 1) / seconds : 0.0, cpu,
                 seconds > 0 ? 100.0 * cpu / seconds : 0.0);
   }
   if (options.randomInput) {

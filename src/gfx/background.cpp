@@ -23,7 +23,8 @@ BackgroundRow MakeRow(int image, int width, double cx, double k, double top, int
   BackgroundRow row;
   row.image = image;
   row.width = width;
-  row.start = static_cast<float>((-(screenWidth / 2) - cx) * k) + screenWidth / 2 - width;
+  row.start = static_cast<float>((-(screenWidth / 2) - cx) * k) + static_cast<float>(screenWidth / 2) -
+              static_cast<float>(width);
   row.shift = std::fmod(row.start, static_cast<float>(-width));
   row.count = screenWidth / width + 2;
   row.top = static_cast<float>(top);
