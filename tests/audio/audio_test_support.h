@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the audio tests: a scratch working directory, and small WAV and
 // MIDI files made on the spot.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -61,6 +62,24 @@ inline Bytes MakeWav(int rate, int channels, int frames, double toneHz = 440.0,
   out += "data";
   PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
   return out + data;
+}
+
+// A WAV header of any format announcing dataBytes bytes of samples; the
+// caller adds them (or extends the file sparsely).
+inline Bytes WavHeader(int tag, int channels, std::uint32_t rate, int bits, std::uint32_t dataBytes) {
+  Bytes out = "RIFF";
+  PutLe(out, 36 + dataBytes, 4);
+  out += "WAVEfmt ";
+  PutLe(out, 16, 4);
+  PutLe(out, static_cast<std::uint32_t>(tag), 2);
+  PutLe(out, static_cast<std::uint32_t>(channels), 2);
+  PutLe(out, rate, 4);
+  PutLe(out, rate * static_cast<std::uint32_t>(channels * bits / 8), 4);
+  PutLe(out, static_cast<std::uint32_t>(std::max(1, channels * bits / 8)), 2);
+  PutLe(out, static_cast<std::uint32_t>(bits), 2);
+  out += "data";
+  PutLe(out, dataBytes, 4);
+  return out;
 }
 
 // A format-0 Standard MIDI File: a piano playing a few notes.
