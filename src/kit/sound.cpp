@@ -272,10 +272,10 @@ std::string CheckSoundFile(int fd, std::uint64_t fileSize, SoundShape& shape) {
   }
   if (shape.rate < kMinSoundRate || shape.rate > kMaxSoundRate) return std::to_string(shape.rate) + " Hz";
   if (shape.frames == 0) return "not a single sample in it";
-  if (shape.frames / static_cast<std::uint64_t>(shape.rate) >= kMaxSoundSeconds) {
+  if (shape.frames > kMaxSoundSeconds * static_cast<std::uint64_t>(shape.rate)) {
     return "longer than " + std::to_string(kMaxSoundSeconds) + " seconds";
   }
-  // Below 2^37 frames here, so none of this overflows 64 bits.
+  // At most 300 s at 384 kHz here, so none of this comes near 64 bits.
   const std::uint64_t deviceBytes =
       shape.frames * kDeviceRate / static_cast<std::uint64_t>(shape.rate) * kBytesPerFrame;
   if (std::max(deviceBytes, shape.sourceBytes) > kMaxDecodedBytes) {

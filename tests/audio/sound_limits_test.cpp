@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
+#include <fcntl.h>
 
 #include "audio/audio_test_support.h"
 #include "audio/music_player.h"
@@ -28,35 +28,11 @@ namespace {
 using audio_test::AudioTest;
 using audio_test::Bytes;
 using audio_test::MakeWav;
+using audio_test::OggEndingAt;
+using audio_test::ReadBytes;
 using audio_test::WavHeader;
 using audio_test::ScratchDir;
 using audio_test::WriteFile;
-
-Bytes ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::uint32_t OggCrc(const Bytes& page) {
-  std::uint32_t crc = 0;
-  for (unsigned char byte : page) {
-    crc ^= static_cast<std::uint32_t>(byte) << 24;
-    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-  }
-  return crc;
-}
-
-// The fixture with its last page saying the stream ends after `frames`, its
-// checksum made right again, so only the length differs.
-Bytes OggEndingAt(std::uint64_t frames) {
-  Bytes ogg = ReadBytes(audio_test::FixturePath("tone22050.ogg"));
-  const std::size_t last = ogg.rfind("OggS");
-  for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<char>((frames >> (8 * i)) & 0xFF);
-  for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = 0;
-  const std::uint32_t crc = OggCrc(ogg.substr(last));
-  for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
-  return ogg;
-}
 
 bool Logged(const std::string& line) {
   const auto& log = kit::CapturedLog();
@@ -119,8 +95,8 @@ TEST_F(SoundLimitsTest, MusicEffectsStayCompressedUntilPlayedAndEachFileIsReadOn
   struct stat before {};
   ASSERT_EQ(stat("res/me/jingle.ogg", &before), 0);
   WriteFile("res/me/jingle.ogg", Bytes(good.size(), 'x'));
-  const utimbuf times{before.st_atime, before.st_mtime};
-  ASSERT_EQ(utime("res/me/jingle.ogg", &times), 0);
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, "res/me/jingle.ogg", times, 0), 0);
   kit::SetSoundCreationMode(2);
   const int again = kit::LoadSoundFile("res/me/jingle.ogg");
   kit::SetSoundCreationMode(0);

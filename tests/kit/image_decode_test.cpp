@@ -134,6 +134,7 @@ TEST_F(ImageDecodeTest, WhatLibpngSaysGoesToTheLogNotToStandardError) {
   const std::size_t length = (static_cast<unsigned char>(png[idat - 2]) << 8) | static_cast<unsigned char>(png[idat - 1]);
   png[idat + 4 + length] ^= 0x5A;  // the chunk's checksum no longer matches
   picture::WriteBytes("crc.png", png);
+  kit::SetLogFileEnabled(false);  // as the game runs: the log is kept nowhere
   kit::CaptureLogForTesting(true);
   testing::internal::CaptureStderr();
   EXPECT_EQ(kit::LoadImageFile("crc.png"), -1);

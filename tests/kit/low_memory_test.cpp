@@ -3,6 +3,7 @@
 // in a child process whose address space is capped just above what it uses.
 // The sanitizers reserve far more address space than any cap allows, so their
 // build skips it.
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -55,9 +56,11 @@ TEST_F(LowMemoryTest, ASoundThatDoesNotFitIsLeftOut) {
   GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
 #endif
   const Watchdog watchdog(60, "loading with too little memory");
-  // 200 s of CD-quality silence: 35 MB of file, within every limit.
-  constexpr std::uint32_t kBytes = 44100u * 4 * 200;
-  WriteFile("big.wav", WavHeader(1, 2, 44100, 16, kBytes) + Bytes(kBytes, '\0'));
+  // 100 s of silence in 8 channels at 48 kHz: 77 MB of file, within every
+  // limit, and more than the cap leaves however the heap stands.
+  constexpr std::uint32_t kBytes = 48000u * 16 * 100;
+  WriteFile("big.wav", WavHeader(1, 8, 48000, 16, kBytes));
+  std::filesystem::resize_file("big.wav", kBytes + 44);
   const long long mapped = MappedBytes();
   ASSERT_GT(mapped, 0);
   const pid_t child = fork();

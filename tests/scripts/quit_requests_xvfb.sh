@@ -6,7 +6,7 @@
 #   status 0 and the level saved, and no report of Xlib's or the sanitizer's.
 # Skips (status 77) where Xvfb or the X tools are missing.
 set -u
-game=$1
+game=$(realpath "$1")
 root=$(pwd)
 source "$root/tests/support/xvfb.sh"
 need_tools "these checks need an X server" Xvfb xdotool xwininfo
@@ -47,7 +47,9 @@ start_game() {
     sleep 0.1
   done
   [[ -n "$wid" ]] || fail "no game window"
+  xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid" 2>/dev/null
 }
+box_open() { xwininfo -root -tree | awk '/"Error!!"/ {print $1; exit}'; }
 
 # Waits up to $1 tenths of a second for the game to end; sets status.
 wait_for_end() {
@@ -78,8 +80,8 @@ start_game
 box=
 for _ in $(seq 100); do
   # Any key starts the stage; its music, missing from the list, opens the box.
-  xdotool keydown z; sleep 0.1; xdotool keyup z
-  box=$(xdotool search --name '^Error!!$' 2>/dev/null | head -1)
+  xdotool keydown space; sleep 0.2; xdotool keyup space
+  box=$(box_open)
   [[ -n "$box" ]] && break
   sleep 0.1
 done
@@ -88,7 +90,7 @@ kill -TERM "$gpid"
 wait_for_end 30 || fail "still running 3 s after SIGTERM with the error box open"
 expect_saved "SIGTERM with the box open"
 sleep 0.3
-[[ -z "$(xdotool search --name '^Error!!$' 2>/dev/null)" ]] || fail "the error box outlived the game"
+[[ -z "$(box_open)" ]] || fail "the error box outlived the game"
 echo "ok: SIGTERM with the error box open ends the game and keeps the level"
 kill -9 "$xpid"; xpid=
 cp "$root/res/bgm/list.ini" "$work/game/res/bgm/list.ini"
