@@ -62,6 +62,7 @@ int StartKitAndDevices() {
   kit::BeginDecodingImages({asset::kImageFolder, asset::kBackgroundFolder});
   kit::BeginLoadingSoundFont();  // most of start-up; it reads while the window is made
   if (kit::Start(settings) == -1) {
+    kit::Shutdown();  // the threads begun above end before anything is said
     kit::ShowErrorBox("Error!!", "DXライブラリ の初期化に失敗しました！");
     TellWhyStartFailed();
     return -1;
