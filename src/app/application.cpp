@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <cstdio>
 #include <memory>
 
 #include "app/error_report.h"
@@ -20,6 +21,7 @@
 #include "kit/log.h"
 #include "kit/message_box.h"
 #include "kit/midi.h"
+#include "kit/quit_requests.h"
 #include "kit/sound.h"
 #include "kit/window.h"
 #include "object/object_list.h"
@@ -28,7 +30,21 @@
 #include "scene/stage.h"
 #include "scene/title.h"
 
+namespace {
+
+// After a start-up failure's message box, the cause in plain words, so that a
+// player at a terminal learns more than that it failed.
+void TellWhyStartFailed() {
+  const std::string cause = kit::LastFailure();
+  std::fprintf(stderr, "Quillorb could not start: %s\n", cause.empty() ? "no reason given" : cause.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
 int StartKitAndDevices() {
+  // Before any thread starts, so that every thread leaves these signals to the handler.
+  kit::CatchQuitSignals();
   kit::WindowSettings settings;
   settings.width = GameState.screenWidth;
   settings.height = GameState.screenHeight;
@@ -46,13 +62,17 @@ int StartKitAndDevices() {
   kit::BeginDecodingImages({asset::kImageFolder, asset::kBackgroundFolder});
   kit::BeginLoadingSoundFont();  // most of start-up; it reads while the window is made
   if (kit::Start(settings) == -1) {
+    kit::Shutdown();  // the threads begun above end before anything is said
     kit::ShowErrorBox("Error!!", "DXライブラリ の初期化に失敗しました！");
+    TellWhyStartFailed();
     return -1;
   }
+  kit::CatchDisplayLoss();
   kit::IgnoreKeysInAnyInput(ProgramKeys());
   kit::OpenAudioDevice();  // without a device the game runs silent
   if (MidiDevice::Instance().OpenDevice() != 0) {
     kit::ShowErrorBox("Error!!", "GuruguruSMF の初期化に失敗しました！");
+    TellWhyStartFailed();
     kit::Shutdown();
     return -1;
   }
@@ -110,6 +130,9 @@ bool MainLoopPass(const LoopOptions& options) {
   if (InputState.keyCount[kit::kKeyEscape] == 1) return false;
   if (options.pace) WaitForNextFrame();
   if (kit::PumpEvents() == -1) return false;
+  // A signal from the terminal or the session, or a lost display, ends the
+  // game as closing the window does.
+  if (kit::QuitRequested()) return false;
   // The scrolling background follows the frame count; a paused picture stays still.
   if (!paused) ++GameState.frameCount;
   return true;

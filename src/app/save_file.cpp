@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fcntl.h>
@@ -51,6 +50,25 @@ std::string FollowLinks(std::string path) {
     path = next.string();
   }
   return {};
+}
+
+// The temporary files a save leaves when the game is killed between making
+// one and renaming it: the target's name, a dot and six letters or digits.
+void RemoveLeftTemporaries(const std::string& target) {
+  const std::filesystem::path path(target);
+  const std::string prefix = path.filename().string() + ".";
+  std::error_code error;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; })) {
+      continue;
+    }
+    struct stat info {};
+    if (lstat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(it->path().c_str());
+  }
 }
 
 mode_t NewFileMode() {
@@ -114,8 +132,6 @@ void SetSavingEnabled(bool enabled) { savingEnabled = enabled; }
 // temporary one; the game goes on either way.
 void SaveLevel() {
   if (!savingEnabled) return;
-  // Past a file-size limit a write must fail like any other, not end the game.
-  std::signal(SIGXFSZ, SIG_IGN);
   const std::string savePath = SavePath();
   if (savePath.empty()) return;
   mkdir(SaveFolder().c_str(), 0755);  // a missing folder would silently lose the level
@@ -129,6 +145,7 @@ void SaveLevel() {
   } else if (errno != ENOENT) {
     return;
   }
+  RemoveLeftTemporaries(target);
   std::string temp = target + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return;

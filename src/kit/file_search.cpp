@@ -6,12 +6,22 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
+#include <utility>
 
 namespace kit {
 namespace {
 
 // Longest search string (directory, "/" and pattern) the search accepts.
 constexpr std::size_t kMaxSearchLength = 258;
+// Folders below the one searched that are still entered; no asset folder of
+// ours nests a tenth as deep.
+constexpr int kMaxDepth = 32;
+
+// The folders a search has entered, by device and inode: a link back to a
+// folder already searched (to itself, or to one above it) is not followed
+// again, so two such links cannot make the search double at every level.
+using Visited = std::set<std::pair<dev_t, ino_t>>;
 
 std::string Folded(const std::string& text) {
   std::string folded = text;
@@ -23,8 +33,9 @@ std::string Folded(const std::string& text) {
 // as the game's original file system did. Entries come in name order, so which
 // of two equal asset names wins is the same on every machine.
 void SearchDirectory(const std::string& directory, const std::string& pattern,
-                     std::vector<std::string>& found) {
+                     std::vector<std::string>& found, Visited& visited, int depth) {
   if (directory.size() > kMaxSearchLength - std::min(pattern.size(), kMaxSearchLength)) return;
+  if (depth > kMaxDepth) return;
   DIR* dir = opendir(directory.c_str());
   if (!dir) return;
   std::vector<std::string> names;
@@ -43,7 +54,9 @@ void SearchDirectory(const std::string& directory, const std::string& pattern,
     struct stat info {};
     // A link that leads nowhere is listed like a file; loading it then fails quietly.
     if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      SearchDirectory(path, pattern, found);
+      if (visited.insert({info.st_dev, info.st_ino}).second) {
+        SearchDirectory(path, pattern, found, visited, depth + 1);
+      }
     } else {
       found.push_back(path);
     }
@@ -57,7 +70,8 @@ int FileList::Scan(const std::string& path, const std::string& pattern) {
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) {
-      SearchDirectory(path, pattern, entries);
+      Visited visited{{info.st_dev, info.st_ino}};
+      SearchDirectory(path, pattern, entries, visited, 0);
     } else {
       entries.push_back(path);
     }

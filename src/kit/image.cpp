@@ -180,6 +180,7 @@ int LoadImageFile(const std::string& path) {
   SDL_Renderer* renderer = internal::Renderer();
   if (!renderer) return -1;
   internal::DecodedImage decoded = internal::TakeDecodedImage(path);
+  for (const std::string& said : decoded.libraryMessages) AddLogLine("kit: " + path + ": " + said + "\n");
   if (!decoded.picture) { LogFailure(decoded.failed, decoded.reason.c_str()); return -1; }
   ImageEntry entry;
   entry.texture = SDL_CreateTextureFromSurface(renderer, decoded.picture.get());

@@ -10,9 +10,11 @@
 namespace kit {
 
 // Loads a PNG file. -1 when the file is missing, is not a PNG, does not
-// decode, or is larger than kMaxImageSide in either direction.
+// decode, or is larger than kMaxImageSide in either direction (checked in its
+// header, before anything is decoded: no picture of ours comes near, and a
+// larger one would cost some 12 bytes a pixel while it loads).
 int LoadImageFile(const std::string& path);
-inline constexpr int kMaxImageSide = 8192;
+inline constexpr int kMaxImageSide = 4096;
 // Starts reading every PNG under the folders (as FileList finds them) on a
 // thread of its own, before the kit has started if need be: LoadImageFile then
 // finds their pixels decoded, and only makes their textures. What it logs and

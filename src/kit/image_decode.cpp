@@ -3,14 +3,20 @@
 // pictures are decoded while SDL and the X server make the window; only
 // their textures are made afterwards, on the main thread.
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -42,6 +48,62 @@ bool PngHeaderAcceptable(SDL_RWops* stream) {
 
 // SDL_image keeps its set-up in globals that every load reads and writes.
 std::mutex decoderLock;
+
+// libpng, inside SDL_image, writes its warnings and errors ("libpng error:
+// IDAT: CRC error") to standard error itself, whether or not our log is on.
+// While a picture decodes, standard error goes to a scratch file; libpng's
+// lines are then kept for the kit's log, and anything another thread wrote
+// meanwhile goes on to standard error.
+class LibraryMessagesToLog {
+ public:
+  explicit LibraryMessagesToLog(std::vector<std::string>& lines) : lines_(lines) {
+    std::fflush(stderr);
+    scratch_ = memfd_create("quillorb-decoder-messages", MFD_CLOEXEC);
+    if (scratch_ < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (saved_ < 0 || dup2(scratch_, STDERR_FILENO) < 0) {
+      if (saved_ >= 0) close(saved_);
+      close(scratch_);
+      scratch_ = -1;
+    }
+  }
+  LibraryMessagesToLog(const LibraryMessagesToLog&) = delete;
+  LibraryMessagesToLog& operator=(const LibraryMessagesToLog&) = delete;
+  ~LibraryMessagesToLog() {
+    if (scratch_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    std::string said;
+    char buffer[1024];
+    lseek(scratch_, 0, SEEK_SET);
+    for (ssize_t n; (n = read(scratch_, buffer, sizeof buffer)) > 0 && said.size() < 65536;) {
+      said.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(scratch_);
+    std::string others;
+    for (std::size_t from = 0; from < said.size();) {
+      const std::size_t end = std::min(said.find('\n', from), said.size());
+      const std::string line = said.substr(from, end - from);
+      from = end + 1;
+      if (line.empty()) continue;
+      if (line.rfind("libpng", 0) == 0) {
+        lines_.push_back(line);
+      } else {
+        others += line + "\n";
+      }
+    }
+    if (!others.empty()) {
+      std::fputs(others.c_str(), stderr);
+      std::fflush(stderr);
+    }
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+  int scratch_ = -1;
+  int saved_ = -1;
+};
 
 // The files being decoded ahead, in the order the thread takes them. Only
 // the thread writes an item, and only until it marks it done; the main thread
@@ -132,7 +194,7 @@ void StopImageDecoder() {
   IMG_Quit();
 }
 
-DecodedImage DecodeImageFile(const std::string& path) {
+static DecodedImage DecodeOrThrow(const std::string& path) {
   DecodedImage decoded;
   // Plain files only: a pipe or a device in res/ must not hold up the game.
   SDL_RWops* stream = OpenRegularFileStream(path);
@@ -144,11 +206,12 @@ DecodedImage DecodeImageFile(const std::string& path) {
   if (!PngHeaderAcceptable(stream)) {
     SDL_RWclose(stream);
     decoded.failed = "loading " + path;
-    decoded.reason = "unreadable, not a PNG, or over 8192 pixels a side";
+    decoded.reason = "unreadable, not a PNG, or over " + std::to_string(kMaxImageSide) + " pixels a side";
     return decoded;
   }
   {
     std::lock_guard<std::mutex> hold(decoderLock);
+    const LibraryMessagesToLog messages(decoded.libraryMessages);
     decoded.picture.reset(IMG_LoadTyped_RW(stream, 1, "PNG"));
     if (!decoded.picture) {
       decoded.failed = "decoding " + path;
@@ -165,6 +228,18 @@ DecodedImage DecodeImageFile(const std::string& path) {
     }
   }
   return decoded;
+}
+
+DecodedImage DecodeImageFile(const std::string& path) {
+  // Short of memory, the picture is left out like any other that fails.
+  try {
+    return DecodeOrThrow(path);
+  } catch (const std::bad_alloc&) {
+    DecodedImage decoded;
+    decoded.failed = "decoding " + path;
+    decoded.reason = "out of memory";
+    return decoded;
+  }
 }
 
 DecodedImage TakeDecodedImage(const std::string& path) {

@@ -3,6 +3,7 @@
 // and the drawing state that images and text both apply.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
@@ -45,6 +46,9 @@ struct DecodedImage {
   ImageRows rows;                       // of pixels
   // When there is no picture: what failed, and why (for the log).
   std::string failed, reason;
+  // What the decoding library said meanwhile (libpng's warnings and errors),
+  // one line each, for the log of the thread that takes the picture.
+  std::vector<std::string> libraryMessages;
 };
 // Decodes on the caller's thread.
 DecodedImage DecodeImageFile(const std::string& path);

@@ -17,6 +17,9 @@ bool LogRequestedByEnvironment();
 // error text, which SDL_image, SDL_mixer and SDL_ttf report through too) as the
 // line "kit: <what>: <explanation>".
 void LogFailure(const std::string& what, const char* explanation);
+// The last failure logged so, as "<what>: <explanation>", whether or not the
+// log is on; empty when there was none.
+std::string LastFailure();
 
 void CaptureLogForTesting(bool capture);
 const std::vector<std::string>& CapturedLog();

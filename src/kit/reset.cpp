@@ -6,6 +6,7 @@
 #include "kit/log.h"
 #include "kit/message_box.h"
 #include "kit/midi.h"
+#include "kit/quit_requests.h"
 #include "kit/sound.h"
 #include "kit/text.h"
 #include "kit/window.h"
@@ -29,6 +30,7 @@ void ResetKit() {
   FailKeyboardReadsForTesting(false);
   SetSoundCreationMode(0);
   internal::ForgetSilentNotice();
+  internal::ForgetQuitRequest();
   SetMidiMasterVolume(0);
   SetSoundFontPathForTesting("");
   SetTextCacheEnabled(true);

@@ -16,9 +16,14 @@ bool IsAudioSilent();
 // Loads a WAV or OGG file, decoded in full, remembering its own sample rate.
 // `buffers` is how many copies may play at once; the kit grows its mixing
 // channels as needed, so it is only a hint. Returns a handle or -1.
+// Before decoding, the file's header is checked against limits no sound of a
+// game comes near (1000 to 384000 Hz, 1 to 8 channels, under 5 minutes, at
+// most 128 MB decoded or read, counted in 64 bits); a file past them, or one
+// short of memory, is refused like one that cannot be read.
 int LoadSoundFile(const std::string& path, int buffers = 3);
-// 0: the default. Other modes ask for compressed sounds to be decoded while
-// playing; every sound is decoded at load here, which only costs memory.
+// 0: the default, every sound decoded as it loads. 2: sounds loaded from now
+// on keep their file's bytes and are decoded the first time one of their
+// copies plays; a file loaded again in this mode is read only once.
 void SetSoundCreationMode(int mode);
 int SoundCreationMode();
 // A private copy that shares the loaded samples: its own pan, volume,

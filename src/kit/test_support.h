@@ -14,5 +14,8 @@ std::string AudioDriverForTesting();
 // check's canary, which the sanitizer build must report when it is forgotten.
 // False when SDL could not make one.
 bool MakeSurfaceForTesting(bool freeIt);
+// Whether a sound's samples are decoded yet (a compressed one waits for its
+// first play). False for an unknown handle.
+bool IsSoundDecodedForTesting(int handle);
 
 }  // namespace kit

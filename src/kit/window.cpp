@@ -17,6 +17,7 @@
 #include "kit/image.h"
 #include "kit/internal.h"
 #include "kit/log.h"
+#include "kit/quit_requests.h"
 
 namespace kit {
 namespace {
@@ -214,11 +215,18 @@ void Shutdown() {
   internal::StopImages();
   if (backBuffer) internal::DestroyTexture(backBuffer);
   if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
+  // Without its X connection SDL would wait for ever to see the window go:
+  // the window and SDL's video are left to the end of the process.
+  const bool displayLost = DisplayLost();
+  if (window && !displayLost) SDL_DestroyWindow(window);
   backBuffer = nullptr;
   renderer = nullptr;
   window = nullptr;
-  SDL_Quit();
+  if (displayLost) {
+    SDL_QuitSubSystem(SDL_INIT_EVERYTHING & ~SDL_INIT_VIDEO);
+  } else {
+    SDL_Quit();
+  }
 }
 
 bool IsStarted() { return window != nullptr; }

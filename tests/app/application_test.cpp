@@ -100,9 +100,14 @@ TEST(StartUpTest, AKitThatCannotStartShowsTheBoxAndExitsWithMinusOne) {
   kit::SetErrorBoxSinkForTesting([&boxes](const std::string& caption, const std::string& text) {
     boxes.push_back(caption + "|" + text);
   });
+  testing::internal::CaptureStderr();
   EXPECT_EQ(RunGame(), -1);
+  const std::string said = testing::internal::GetCapturedStderr();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "Error!!|DXライブラリ の初期化に失敗しました！");
+  // After the box, the cause in one line, in SDL's own words.
+  EXPECT_NE(said.find("Quillorb could not start: starting SDL: "), std::string::npos) << said;
+  EXPECT_NE(said.find("no-such-driver"), std::string::npos) << said;
 }
 
 TEST(StartUpTest, WithoutADisplayTheKitFailsUnlessTheHeadlessDriverIsAskedFor) {

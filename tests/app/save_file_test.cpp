@@ -2,6 +2,7 @@
 #include <fstream>
 #include <string>
 
+#include <csignal>
 #include <functional>
 #include <set>
 
@@ -13,6 +14,7 @@
 
 #include "shared/game_state.h"
 #include "app/save_file.h"
+#include "kit/quit_requests.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 
@@ -149,8 +151,13 @@ TEST_F(SaveFileTest, AFailedWriteLeavesThePreviousFileIntactAndNoTemporaryBehind
     std::function<void()> limit;
   } cases[] = {
       {"read-only folder", [] {}},
-      // Writing past the limit raises SIGXFSZ, which would kill the game.
-      {"file size limit", [] { LimitInChild(RLIMIT_FSIZE, 0); }},
+      // Writing past the limit raises SIGXFSZ, which would kill the game
+      // had start-up not set it aside.
+      {"file size limit",
+       [] {
+         kit::CatchQuitSignals();
+         LimitInChild(RLIMIT_FSIZE, 0);
+       }},
       {"no descriptors left", [] { LimitInChild(RLIMIT_NOFILE, 3); }},
   };
   for (const auto& c : cases) {
@@ -172,6 +179,32 @@ TEST_F(SaveFileTest, AFailedWriteLeavesThePreviousFileIntactAndNoTemporaryBehind
     EXPECT_EQ(ReadFile("save/level.dat"), "2\n");
     EXPECT_EQ(Names("save"), std::set<std::string>{"level.dat"});
   }
+}
+
+TEST_F(SaveFileTest, TemporariesLeftByASaveThatWasKilledGoAtTheNextSave) {
+  // Only the save's own temporary names: its name, a dot, six letters or digits.
+  for (const char* name : {"level.dat.a1B2c3", "level.dat.XXXXXX", "level.dat.keep", "level.dat.abcdefg",
+                           "level.dat.ab-cde", "other.dat.a1B2c3"}) {
+    WriteFile(fs::path("save") / name, "5\n");
+  }
+  fs::create_directory("save/level.dat.folder");
+  GameState.level = 2;
+  SaveLevel();
+  EXPECT_EQ(ReadFile("save/level.dat"), "2\n");
+  EXPECT_EQ(Names("save"), (std::set<std::string>{"level.dat", "level.dat.keep", "level.dat.abcdefg",
+                                                  "level.dat.ab-cde", "other.dat.a1B2c3",
+                                                  "level.dat.folder"}));
+}
+
+TEST_F(SaveFileTest, ASaveLeavesTheSignalActionsAsTheyWere) {
+  // SIGXFSZ is set aside once at start-up; a save changes nothing of the process.
+  struct sigaction before {};
+  sigaction(SIGXFSZ, nullptr, &before);
+  GameState.level = 1;
+  SaveLevel();
+  struct sigaction after {};
+  sigaction(SIGXFSZ, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST_F(SaveFileTest, ASpecialFileInPlaceOfTheSaveReadsAsLevelZeroAndIsLeftAlone) {

@@ -1,11 +1,13 @@
 #pragma once
 // Helpers for the audio tests: a scratch working directory, and small WAV and
 // MIDI files made on the spot.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <numbers>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,6 +65,24 @@ inline Bytes MakeWav(int rate, int channels, int frames, double toneHz = 440.0,
   return out + data;
 }
 
+// A WAV header of any format announcing dataBytes bytes of samples; the
+// caller adds them (or extends the file sparsely).
+inline Bytes WavHeader(int tag, int channels, std::uint32_t rate, int bits, std::uint32_t dataBytes) {
+  Bytes out = "RIFF";
+  PutLe(out, 36 + dataBytes, 4);
+  out += "WAVEfmt ";
+  PutLe(out, 16, 4);
+  PutLe(out, static_cast<std::uint32_t>(tag), 2);
+  PutLe(out, static_cast<std::uint32_t>(channels), 2);
+  PutLe(out, rate, 4);
+  PutLe(out, rate * static_cast<std::uint32_t>(channels * bits / 8), 4);
+  PutLe(out, static_cast<std::uint32_t>(std::max(1, channels * bits / 8)), 2);
+  PutLe(out, static_cast<std::uint32_t>(bits), 2);
+  out += "data";
+  PutLe(out, dataBytes, 4);
+  return out;
+}
+
 // A format-0 Standard MIDI File: a piano playing a few notes.
 inline Bytes MakeMidi(int notes = 4) {
   Bytes track;
@@ -83,6 +103,32 @@ inline Bytes MakeMidi(int notes = 4) {
 
 inline std::string FixturePath(const std::string& name) {
   return std::string(QUILLORB_SOURCE_DIR) + "/tests/audio/fixtures/" + name;
+}
+
+inline Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline std::uint32_t OggCrc(const Bytes& page) {
+  std::uint32_t crc = 0;
+  for (unsigned char byte : page) {
+    crc ^= static_cast<std::uint32_t>(byte) << 24;
+    for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  return crc;
+}
+
+// The fixture with its last page saying the stream ends after `frames`, its
+// checksum made right again, so only the length differs.
+inline Bytes OggEndingAt(std::uint64_t frames) {
+  Bytes ogg = ReadBytes(audio_test::FixturePath("tone22050.ogg"));
+  const std::size_t last = ogg.rfind("OggS");
+  for (int i = 0; i < 8; ++i) ogg[last + 6 + i] = static_cast<char>((frames >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = 0;
+  const std::uint32_t crc = OggCrc(ogg.substr(last));
+  for (int i = 0; i < 4; ++i) ogg[last + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+  return ogg;
 }
 
 // The kit started headless for a test that sets up its own audio.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
+#include "support/watchdog.h"
 
 namespace {
 
@@ -74,19 +75,33 @@ TEST(FileListTest, DirectoriesTooLongForTheSearchContributeNothing) {
   EXPECT_EQ(list.Scan(tooLong, "*.png"), 0);
 }
 
-TEST(FileListTest, LinkLoopsEndAtTheLengthLimitAndDanglingLinksCountAsFiles) {
+TEST(FileListTest, NoFolderIsSearchedTwiceAndDanglingLinksCountAsFiles) {
+  const Watchdog watchdog(20, "a search through links back to their own folder");
   picture::ScratchDir scratch;
-  picture::WriteBytes("res/gui/a.png", "x");
-  std::filesystem::create_directory_symlink(".", "res/gui/loop.png");
+  picture::WriteBytes("res/gui/real.png", "x");
+  picture::WriteBytes("res/gui/sub.png/c.png", "x");
+  // Two links to their own folder once made the search double at every level.
+  std::filesystem::create_directory_symlink(".", "res/gui/a.png");
+  std::filesystem::create_directory_symlink(".", "res/gui/b.png");
+  std::filesystem::create_directory_symlink("..", "res/gui/sub.png/up.png");
+  std::filesystem::create_directory_symlink("sub.png", "res/gui/twin.png");
   std::filesystem::create_symlink("nowhere", "res/gui/gone.png");
   kit::FileList list;
-  const int count = list.Scan("./res/gui", "*.png");
-  const std::vector<std::string> paths = All(list);
-  ASSERT_EQ(static_cast<int>(paths.size()), count);
-  EXPECT_EQ(paths.front(), "./res/gui/a.png");
-  EXPECT_NE(std::find(paths.begin(), paths.end(), "./res/gui/gone.png"), paths.end());
-  for (const std::string& path : paths) EXPECT_LE(path.size(), 258u + 6u) << path;
-  EXPECT_GT(count, 2);  // the loop is followed, but only so deep
+  EXPECT_EQ(list.Scan("./res/gui", "*.png"), 3);
+  EXPECT_EQ(All(list), (std::vector<std::string>{"./res/gui/gone.png", "./res/gui/real.png",
+                                                 "./res/gui/sub.png/c.png"}));
+}
+
+TEST(FileListTest, FoldersNestedDeeperThanThirtyTwoContributeNothing) {
+  picture::ScratchDir scratch;
+  std::string folder = "res";
+  for (int depth = 1; depth <= 33; ++depth) {
+    folder += "/d.png";
+    if (depth == 32 || depth == 33) picture::WriteBytes(folder + "/at" + std::to_string(depth) + ".png", "x");
+  }
+  kit::FileList list;
+  ASSERT_EQ(list.Scan("res", "*.png"), 1);
+  EXPECT_NE(list.Next().find("/at32.png"), std::string::npos);
 }
 
 TEST(SplitStringTest, SplitsAsTheLoadersExpect) {

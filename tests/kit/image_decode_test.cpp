@@ -1,5 +1,8 @@
 // Pictures decoded ahead on their own thread load, and fail, exactly as they
 // would have loaded on their own.
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,44 @@ TEST_F(ImageDecodeTest, PicturesDecodedAheadLoadAndFailAsOnTheirOwn) {
   kit::CaptureLogForTesting(true);
   EXPECT_TRUE(LoadAll(paths) == alone);
   EXPECT_EQ(kit::CapturedLog(), aloneLog);
+  kit::CaptureLogForTesting(false);
+}
+
+TEST_F(ImageDecodeTest, PicturesOverFourThousandNinetySixASideAreRefusedUnread) {
+  picture::WriteSolidPng("wide.png", 4096, 1);
+  picture::WriteSolidPng("tall.png", 1, 4096);
+  picture::WriteSolidPng("wider.png", 4097, 1);
+  picture::WriteSolidPng("taller.png", 1, 4097);
+  kit::CaptureLogForTesting(true);
+  EXPECT_GT(kit::LoadImageFile("wide.png"), 0);
+  EXPECT_GT(kit::LoadImageFile("tall.png"), 0);
+  EXPECT_EQ(kit::LoadImageFile("wider.png"), -1);
+  EXPECT_EQ(kit::LoadImageFile("taller.png"), -1);
+  EXPECT_EQ(kit::CapturedLog(),
+            (std::vector<std::string>{
+                "kit: loading wider.png: unreadable, not a PNG, or over 4096 pixels a side\n",
+                "kit: loading taller.png: unreadable, not a PNG, or over 4096 pixels a side\n"}));
+  kit::CaptureLogForTesting(false);
+}
+
+TEST_F(ImageDecodeTest, WhatLibpngSaysGoesToTheLogNotToStandardError) {
+  picture::WriteSolidPng("good.png", 8, 8);
+  std::ifstream in("good.png", std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t idat = png.find("IDAT");
+  ASSERT_NE(idat, std::string::npos);
+  const std::size_t length = (static_cast<unsigned char>(png[idat - 2]) << 8) | static_cast<unsigned char>(png[idat - 1]);
+  png[idat + 4 + length] ^= 0x5A;  // the chunk's checksum no longer matches
+  picture::WriteBytes("crc.png", png);
+  kit::SetLogFileEnabled(false);  // as the game runs: the log is kept nowhere
+  kit::CaptureLogForTesting(true);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(kit::LoadImageFile("crc.png"), -1);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.find("libpng"), std::string::npos) << said;
+  const auto& log = kit::CapturedLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "kit: crc.png: libpng error: IDAT: CRC error\n"), log.end())
+      << (log.empty() ? std::string("(nothing logged)") : log.front());
   kit::CaptureLogForTesting(false);
 }
 

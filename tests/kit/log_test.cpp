@@ -43,8 +43,12 @@ TEST_P(KitFailures, KeepTheLibrarysOwnExplanation) {
   std::ofstream(path, std::ios::binary) << c.bytes;
   kit::CaptureLogForTesting(true);
   EXPECT_EQ(c.load(path), -1);
-  ASSERT_EQ(kit::CapturedLog().size(), 1u);
-  const std::string& line = kit::CapturedLog()[0];
+  // The library's own messages (libpng's), if any, come first, each on its line.
+  ASSERT_GE(kit::CapturedLog().size(), 1u);
+  for (std::size_t i = 0; i + 1 < kit::CapturedLog().size(); ++i) {
+    EXPECT_EQ(kit::CapturedLog()[i].rfind("kit: " + path + ": libpng ", 0), 0u) << kit::CapturedLog()[i];
+  }
+  const std::string& line = kit::CapturedLog().back();
   const std::string start = "kit: " + c.doing + path + ": ";
   ASSERT_EQ(line.substr(0, start.size()), start) << line;
   const std::string why = line.substr(start.size());
@@ -55,6 +59,12 @@ TEST_P(KitFailures, KeepTheLibrarysOwnExplanation) {
 // A PNG signature and a plausible header, then nothing: only the decoder can tell.
 const std::string kTruncatedPng = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10", 24);
 
+// A WAV header of format 0x2222, which no decoder knows, and a second of samples.
+const std::string kUnknownFormatWav =
+    std::string("RIFF\x34\x3F\0\0WAVEfmt \x10\0\0\0\x22\x22\x01\0\x40\x1F\0\0\x80\x3E\0\0\x02\0\x10\0"
+                "data\x80\x3E\0\0", 44) +
+    std::string(16000, '\0');
+
 INSTANTIATE_TEST_SUITE_P(
     EveryLoader, KitFailures,
     ::testing::Values(
@@ -63,7 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"text.ttf", "not a font",
                     [](const std::string& path) { return kit::CreateFontFromFile(path, 16); },
                     "opening the font "},
+        // Not a sound at all: refused from its header, before any decoder.
         FailureCase{"text.wav", "not a sound",
+                    [](const std::string& path) { return kit::LoadSoundFile(path); },
+                    "refusing "},
+        // A WAV whose header passes, in a format the decoder does not know.
+        FailureCase{"unknown.wav", kUnknownFormatWav,
                     [](const std::string& path) { return kit::LoadSoundFile(path); },
                     "decoding "}),
     [](const ::testing::TestParamInfo<FailureCase>& info) {

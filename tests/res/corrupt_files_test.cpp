@@ -5,6 +5,7 @@
 // ends a hung case) and the game treats the file as one that cannot be loaded.
 // Each case runs in its own process, since the registries live for the process.
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include "app/application.h"
 #include "shared/game_state.h"
 #include "app/save_file.h"
+#include "audio/audio_test_support.h"
+#include "gfx/picture_support.h"
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"
 #include "gfx/draw.h"
@@ -37,7 +40,13 @@ namespace fs = std::filesystem;
 
 const fs::path kSource = fs::path(QUILLORB_SOURCE_DIR) / "res";
 
-enum class Breakage { Empty, Truncated, WrongType, RandomBytes, HugePng, Pipe, Device, Directory };
+enum class Breakage {
+  Empty, Truncated, WrongType, RandomBytes, HugePng, Pipe, Device, Directory,
+  // Files that are whole but ask for too much: 8192 pixels wide, a WAV of
+  // a day at 1000 Hz, one at 1 Hz, an hour of music effect, a list naming one
+  // effect 10,000 times, two links back to their own folder.
+  WidePng, SlowWav, OneHertzWav, HourOgg, ManyLines, SelfLinks
+};
 
 const char* Name(Breakage how) {
   switch (how) {
@@ -49,6 +58,12 @@ const char* Name(Breakage how) {
     case Breakage::Pipe: return "Pipe";
     case Breakage::Device: return "Device";
     case Breakage::Directory: return "Directory";
+    case Breakage::WidePng: return "WidePng";
+    case Breakage::SlowWav: return "SlowWav";
+    case Breakage::OneHertzWav: return "OneHertzWav";
+    case Breakage::HourOgg: return "HourOgg";
+    case Breakage::ManyLines: return "ManyLines";
+    case Breakage::SelfLinks: return "SelfLinks";
   }
   return "?";
 }
@@ -79,6 +94,13 @@ std::vector<Case> AllCases() {
   cases.push_back({"res/gui/dragon01.png", Breakage::HugePng});
   cases.push_back({"res/bg/cloud01.png", Breakage::HugePng});
   cases.push_back({"res/bg/cloud01.png", Breakage::Pipe});
+  cases.push_back({"res/gui/dragon01.png", Breakage::WidePng});
+  cases.push_back({"res/se/ballhit.wav", Breakage::SlowWav});
+  cases.push_back({"res/se/ballhit.wav", Breakage::OneHertzWav});
+  cases.push_back({"res/me/jingle01.ogg", Breakage::HourOgg});
+  cases.push_back({"res/me/list.ini", Breakage::ManyLines});
+  cases.push_back({"res/gui/a.png", Breakage::SelfLinks});
+  cases.push_back({"res/se/a.wav", Breakage::SelfLinks});
   return cases;
 }
 
@@ -124,6 +146,24 @@ void Break(const fs::path& path, Breakage how) {
     case Breakage::Pipe: ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); break;
     case Breakage::Device: fs::create_symlink("/dev/zero", path); break;
     case Breakage::Directory: fs::create_directory(path); break;
+    case Breakage::WidePng: picture::WriteSolidPng(path, 8192, 2); break;  // whole, and small
+    case Breakage::SlowWav:
+      WriteBytes(path, audio_test::WavHeader(1, 1, 1000, 8, 5965233) + std::string(5965233, '\x80'));
+      break;
+    case Breakage::OneHertzWav:
+      WriteBytes(path, audio_test::WavHeader(1, 1, 1, 16, 2000) + std::string(2000, '\0'));
+      break;
+    case Breakage::HourOgg: WriteBytes(path, audio_test::OggEndingAt(22050ull * 3600)); break;
+    case Breakage::ManyLines: {
+      std::string list;
+      for (int line = 0; line < 10000; ++line) list += std::to_string(1 + line % 255) + "\tjingle01\r\n";
+      WriteBytes(path, list);
+      break;
+    }
+    case Breakage::SelfLinks:
+      fs::create_directory_symlink(".", path);
+      fs::create_directory_symlink(".", path.parent_path() / ("b" + path.extension().string()));
+      break;
   }
 }
 
@@ -223,6 +263,15 @@ void ExpectCannotBeLoaded(const Case& c, const std::vector<std::string>& boxes, 
       EXPECT_TRUE(Reported(boxes, songMissing));
       EXPECT_TRUE(Reported(boxes, bossSongMissing));
     }
+  } else if (file == "res/gui/a.png" || file == "res/se/a.wav") {
+    // Links back to their own folder are not followed: everything else loads.
+    EXPECT_GT(GraphicsRegistry::Image("dragon01"), 0);
+    EXPECT_GT(GraphicsRegistry::Image("gauge"), 0);
+    EXPECT_GT(SoundEffects::Sound("ballhit"), 0);
+    EXPECT_EQ(SoundEffects::Sound("a"), 0);
+    EXPECT_EQ(GraphicsRegistry::Image("a"), 0);
+  } else if (file == "res/me/list.ini" && c.how == Breakage::ManyLines) {
+    for (int id = 1; id < 256; ++id) EXPECT_GT(MusicPlayer::MeSound(id), 0) << id;
   } else if (file == "res/me/list.ini") {
     if (!mayStillLoad) {
       EXPECT_EQ(MusicPlayer::MeSound(1), -1);

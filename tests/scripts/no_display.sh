@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real game started with no display at all, and no headless driver asked
 # for, must give up as a kit that cannot start: the message on stderr and
-# status 255, within seconds, touching no save.
+# status 255, within seconds, touching no save, and the cause after the message.
 set -u
 game=$(realpath "$1")
 work=$(mktemp -d)
@@ -21,6 +21,10 @@ if [[ $status -ne 255 ]]; then
 fi
 if ! grep -qF '[Error!!] DXライブラリ の初期化に失敗しました！' "$work/stderr"; then
   echo "FAIL: no start-up failure message on stderr:"; cat "$work/stderr"; failures=1
+fi
+# Then the cause, in English, on a line of its own.
+if ! grep -A1 -F '[Error!!] DXライブラリ の初期化に失敗しました！' "$work/stderr" | grep -q '^Quillorb could not start: .'; then
+  echo "FAIL: no line with the cause after the message:"; cat "$work/stderr"; failures=1
 fi
 if [[ "$(cat "$work/save/level.dat")" != 6 ]]; then
   echo "FAIL: the save was touched"; failures=1

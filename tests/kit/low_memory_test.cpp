@@ -1,0 +1,84 @@
+// A sound that does not fit in the memory left is left out like one that
+// cannot be read: no exception escapes the loader and the game goes on. Runs
+// in a child process whose address space is capped just above what it uses.
+// The sanitizers reserve far more address space than any cap allows, so their
+// build skips it.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "audio/audio_test_support.h"
+#include "kit/sound.h"
+#include "support/watchdog.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILLORB_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLORB_UNDER_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+using audio_test::AudioTest;
+using audio_test::Bytes;
+using audio_test::ScratchDir;
+using audio_test::WavHeader;
+using audio_test::WriteFile;
+
+// The address space this process maps now, in bytes.
+long long MappedBytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long long kilobytes = 0;
+  while (status >> key) {
+    if (key == "VmSize:") {
+      status >> kilobytes;
+      return kilobytes * 1024;
+    }
+  }
+  return -1;
+}
+
+class LowMemoryTest : public AudioTest {
+ protected:
+  ScratchDir dir;
+};
+
+TEST_F(LowMemoryTest, ASoundThatDoesNotFitIsLeftOut) {
+#ifdef QUILLORB_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
+#endif
+  const Watchdog watchdog(60, "loading with too little memory");
+  // 100 s of silence in 8 channels at 48 kHz: 77 MB of file, within every
+  // limit, and more than the cap leaves however the heap stands.
+  constexpr std::uint32_t kBytes = 48000u * 16 * 100;
+  WriteFile("big.wav", WavHeader(1, 8, 48000, 16, kBytes));
+  std::filesystem::resize_file("big.wav", kBytes + 44);
+  const long long mapped = MappedBytes();
+  ASSERT_GT(mapped, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit cap{static_cast<rlim_t>(mapped + (16 << 20)), static_cast<rlim_t>(mapped + (16 << 20))};
+    setrlimit(RLIMIT_AS, &cap);
+    int failures = 0;
+    for (int mode : {0, 2}) {
+      kit::SetSoundCreationMode(mode);
+      if (kit::LoadSoundFile("big.wav") != -1) ++failures;
+    }
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the loader ended the process (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a sound loaded that could not fit";
+}
+
+}  // namespace
