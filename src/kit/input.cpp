@@ -14,6 +14,10 @@ namespace kit {
 namespace {
 
 std::array<std::uint8_t, 256> injectedKeys{};
+// Keys pressed during the latest event pump. They read as held until the next
+// pump, so a key pressed and released between two reads (a short tap on a
+// slow frame) is still seen, for one frame.
+std::array<std::uint8_t, 256> tappedKeys{};
 std::array<bool, 256> ignoredByAnyInput{};
 bool failReads = false;
 
@@ -194,14 +198,23 @@ void StartJoypadsOnce() {
   for (int i = 0; i < count; ++i) OpenPad(i);
 }
 
-void StopJoypads() {
+void StopInput() {
   for (Pad& pad : pads) ClosePad(pad);
   pads.clear();
   joypadsStarted = false;
+  tappedKeys.fill(0);
 }
 
-void HandleJoypadEvent(const SDL_Event& event) {
-  if (event.type == SDL_JOYDEVICEADDED) {
+void BeforeInputEvents() {
+  StartJoypadsOnce();
+  tappedKeys.fill(0);
+}
+
+void HandleInputEvent(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN) {
+    const int code = KeyCodeFromScancode(event.key.keysym.scancode);
+    if (code != 0 && !event.key.repeat) tappedKeys[static_cast<std::size_t>(code)] = 1;
+  } else if (event.type == SDL_JOYDEVICEADDED) {
     OpenPad(event.jdevice.which);
   } else if (event.type == SDL_JOYDEVICEREMOVED) {
     for (auto it = pads.begin(); it != pads.end(); ++it) {
@@ -227,7 +240,7 @@ int ReadKeyStates(std::uint8_t states[256]) {
       if (keyboard[s] && table[s]) states[table[s]] = 1;
   }
   for (int k = 0; k < 256; ++k)
-    if (injectedKeys[k]) states[k] = 1;
+    if (injectedKeys[k] || tappedKeys[k]) states[k] = 1;
   return 0;
 }
 

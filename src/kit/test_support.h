@@ -14,5 +14,8 @@ std::string AudioDriverForTesting();
 // check's canary, which the sanitizer build must report when it is forgotten.
 // False when SDL could not make one.
 bool MakeSurfaceForTesting(bool freeIt);
+// Queues a press and a release of the key with this game key code, as a
+// player's short tap reaches SDL; the next event pump takes both.
+void TapKeyForTesting(int code);
 
 }  // namespace kit
