@@ -70,71 +70,59 @@ void DrawShotLabel(const StatusValues& status) {
                   FontTable::Font(0), 0, 1.0, 1.0, ShotLabel(status.shotType));
 }
 
-void DrawHealthGauge(const StatusValues& status, int x, int y) {
-  const int w = std::min(status.maxHealth / 2, kMaxFrameWidth);
+// Which way a gauge grows from the centre line, and its text with it.
+enum class GaugeSide { Left, Right };
+
+// One gauge: its frame, the filling in its tint and its text. Health grows to
+// the left and mana to the right, mirrored about x; each piece is placed by
+// how far it reaches from near to far pixels out from x.
+void DrawGauge(GaugeSide side, std::int32_t value, std::int32_t maximum, Tint tint,
+               const std::string& text, int x, int y) {
+  const bool right = side == GaugeSide::Right;
+  auto left = [&](int near, int far) { return right ? x + near : x - far; };
+  auto whole = [&](int near, const char* image) {
+    const int cell = GraphicsRegistry::Image(image);
+    if (right) {
+      kit::DrawImageMirrored(left(near, near + kCell), y, cell, true);
+    } else {
+      kit::DrawImage(left(near, near + kCell), y, cell, true);
+    }
+  };
+  auto stretched = [&](int near, int far, const char* image) {
+    kit::DrawImageStretched(left(near, far), y, left(near, far) + far - near, y + kGaugeHeight,
+                            GraphicsRegistry::Image(image), true);
+  };
+  auto part = [&](int near, int sourceX, int width, const char* image) {
+    kit::DrawImagePart(left(near, near + width), y, sourceX, 0, width, kGaugeHeight,
+                       GraphicsRegistry::Image(image), true, right);
+  };
+
+  const int w = std::min(maximum / 2, kMaxFrameWidth);
   kit::SetBlend(kit::kBlendAlpha, kFrameOpacity);
-  kit::DrawImage(x - kHalfCell, y, GraphicsRegistry::Image(asset::kGaugeOutRot), true);
+  kit::SetBrightness(255, 255, 255);
+  whole(-kHalfCell, asset::kGaugeOutRot);
   if (w > kHalfCell) {
-    kit::DrawImageStretched(x - w, y, x - kHalfCell, y + kGaugeHeight,
-                            GraphicsRegistry::Image(asset::kGaugeOutMid), true);
-    kit::DrawImage(x - w - kCell, y, GraphicsRegistry::Image(asset::kGaugeOutEnd), true);
+    stretched(kHalfCell, w, asset::kGaugeOutMid);
+    whole(w, asset::kGaugeOutEnd);
   } else if (w + kHalfCell > 0) {
-    // A frame too short for its middle: the outer part of the end cap only,
-    // as the mana side does.
-    kit::DrawImagePart(x - w - kCell, y, 0, 0, w + kHalfCell, kGaugeHeight,
-                       GraphicsRegistry::Image(asset::kGaugeOutEnd), true, false);
+    // A frame too short for its middle: the outer part of the end cap only.
+    part(kHalfCell, 0, w + kHalfCell, asset::kGaugeOutEnd);
   }
 
-  const int f = FillWidth(status.health, w, status.maxHealth);
+  const int f = FillWidth(value, w, maximum);
   kit::SetBlend(kit::kBlendAlpha, kFillingOpacity);
-  kit::SetBrightness(kHealthTint.red, kHealthTint.green, kHealthTint.blue);
+  kit::SetBrightness(tint.red, tint.green, tint.blue);
   if (f > kHalfCell) {
-    kit::DrawImageStretched(x - f, y, x - kHalfCell, y + kGaugeHeight,
-                            GraphicsRegistry::Image(asset::kGaugeValMid), true);
-    kit::DrawImage(x - f - kCell, y, GraphicsRegistry::Image(asset::kGaugeValEnd), true);
+    stretched(kHalfCell, f, asset::kGaugeValMid);
+    whole(f, asset::kGaugeValEnd);
   } else if (f >= 1) {
-    kit::DrawImagePart(x - f - kHalfCell, y, kHalfCell, 0, f, kGaugeHeight,
-                       GraphicsRegistry::Image(asset::kGaugeValEnd), true, false);
+    part(kHalfCell, kHalfCell, f, asset::kGaugeValEnd);
   }
 
   kit::SetBlend(kit::kBlendAlpha, kTextOpacity);
   kit::SetBrightness(255, 255, 255);
-  const std::string text =
-      "Health : " + IntToText(status.health) + " / " + IntToText(status.maxHealth);
-  DrawAlignedText(x - kTextInset, y - kTextRaise, kit::MakeColour(255, 255, 255),
-                  FontTable::Font(0), 1, 1.0, 1.0, text);
-}
-
-void DrawManaGauge(const StatusValues& status, int x, int y) {
-  const int w = std::min(status.maxMana / 2, kMaxFrameWidth);
-  kit::SetBlend(kit::kBlendAlpha, kFrameOpacity);
-  kit::SetBrightness(255, 255, 255);
-  kit::DrawImageMirrored(x - kHalfCell, y, GraphicsRegistry::Image(asset::kGaugeOutRot), true);
-  if (w > kHalfCell) {
-    kit::DrawImageStretched(x + kHalfCell, y, x + w, y + kGaugeHeight,
-                            GraphicsRegistry::Image(asset::kGaugeOutMid), true);
-    kit::DrawImageMirrored(x + w, y, GraphicsRegistry::Image(asset::kGaugeOutEnd), true);
-  } else {
-    kit::DrawImagePart(x + kHalfCell, y, 0, 0, w + kHalfCell, kGaugeHeight,
-                       GraphicsRegistry::Image(asset::kGaugeOutEnd), true, true);
-  }
-
-  const int m = FillWidth(status.mana, w, status.maxMana);
-  kit::SetBlend(kit::kBlendAlpha, kFillingOpacity);
-  kit::SetBrightness(kManaTint.red, kManaTint.green, kManaTint.blue);
-  if (m > kHalfCell) {
-    kit::DrawImageStretched(x + kHalfCell, y, x + m, y + kGaugeHeight,
-                            GraphicsRegistry::Image(asset::kGaugeValMid), true);
-    kit::DrawImageMirrored(x + m, y, GraphicsRegistry::Image(asset::kGaugeValEnd), true);
-  } else if (m >= 1) {
-    kit::DrawImagePart(x + kHalfCell, y, kHalfCell, 0, m, kGaugeHeight,
-                       GraphicsRegistry::Image(asset::kGaugeValEnd), true, true);
-  }
-
-  kit::SetBlend(kit::kBlendAlpha, kTextOpacity);
-  kit::SetBrightness(255, 255, 255);
-  DrawAlignedText(x + kTextInset, y - kTextRaise, kit::MakeColour(255, 255, 255),
-                  FontTable::Font(0), -1, 1.0, 1.0, IntToText(status.mana) + " : Mana");
+  DrawAlignedText(right ? x + kTextInset : x - kTextInset, y - kTextRaise, kit::MakeColour(255, 255, 255),
+                  FontTable::Font(0), right ? -1 : 1, 1.0, 1.0, text);
 }
 
 }  // namespace
@@ -142,8 +130,12 @@ void DrawManaGauge(const StatusValues& status, int x, int y) {
 void DrawStatusDisplay(const StatusValues& status, int x, int y) {
   kit::SelectDrawTarget(UpperLayer);
   DrawShotLabel(status);
-  DrawHealthGauge(status, x, y);
-  if (status.maxMana > 0) DrawManaGauge(status, x, y);
+  DrawGauge(GaugeSide::Left, status.health, status.maxHealth, kHealthTint,
+            "Health : " + IntToText(status.health) + " / " + IntToText(status.maxHealth), x, y);
+  if (status.maxMana > 0) {
+    DrawGauge(GaugeSide::Right, status.mana, status.maxMana, kManaTint,
+              IntToText(status.mana) + " : Mana", x, y);
+  }
   kit::SetBlend(kit::kBlendNone, 0);
   kit::SetBrightness(255, 255, 255);
   kit::SelectDrawTarget(0);

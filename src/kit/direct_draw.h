@@ -4,9 +4,10 @@
 //
 // With the software renderer most of a frame's time went to SDL blending
 // sprites and ground rows one pixel at a time. Where a texture's pixels are
-// kept beside it, an unscaled, untinted blended copy onto the window is done
-// here instead, four pixels at a time, with exactly the arithmetic SDL uses
-// for that texture's format, so the picture does not change by a single level.
+// kept beside it, a draw onto the window (copied or blended; tinted, faded,
+// mirrored or scaled to the nearest pixel) is done here instead, eight or four
+// pixels at a time, with exactly the arithmetic SDL uses for that draw, so the
+// picture does not change by a single level.
 #include <cstdint>
 #include <memory>
 

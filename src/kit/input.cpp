@@ -14,6 +14,10 @@ namespace kit {
 namespace {
 
 std::array<std::uint8_t, 256> injectedKeys{};
+// Keys pressed during the latest event pump. They read as held until the next
+// pump, so a key pressed and released between two reads (a short tap on a
+// slow frame) is still seen, for one frame.
+std::array<std::uint8_t, 256> tappedKeys{};
 std::array<bool, 256> ignoredByAnyInput{};
 bool failReads = false;
 
@@ -85,7 +89,6 @@ std::array<std::uint8_t, SDL_NUM_SCANCODES> BuildScancodeTable() {
   set(SDL_SCANCODE_INTERNATIONAL3, 125);  // Yen
   set(SDL_SCANCODE_KP_EQUALS, 141);
   set(SDL_SCANCODE_LANG5, kKeyKanji);  // zenkaku/hankaku
-  set(SDL_SCANCODE_GRAVE, 41);
   set(SDL_SCANCODE_KP_ENTER, 156); set(SDL_SCANCODE_RCTRL, 157);
   set(SDL_SCANCODE_MUTE, 160); set(SDL_SCANCODE_VOLUMEDOWN, 174); set(SDL_SCANCODE_VOLUMEUP, 176);
   set(SDL_SCANCODE_KP_COMMA, 179); set(SDL_SCANCODE_KP_DIVIDE, 181);
@@ -194,14 +197,23 @@ void StartJoypadsOnce() {
   for (int i = 0; i < count; ++i) OpenPad(i);
 }
 
-void StopJoypads() {
+void StopInput() {
   for (Pad& pad : pads) ClosePad(pad);
   pads.clear();
   joypadsStarted = false;
+  tappedKeys.fill(0);
 }
 
-void HandleJoypadEvent(const SDL_Event& event) {
-  if (event.type == SDL_JOYDEVICEADDED) {
+void BeforeInputEvents() {
+  StartJoypadsOnce();
+  tappedKeys.fill(0);
+}
+
+void HandleInputEvent(const SDL_Event& event) {
+  if (event.type == SDL_KEYDOWN) {
+    const int code = KeyCodeFromScancode(event.key.keysym.scancode);
+    if (code != 0 && !event.key.repeat) tappedKeys[static_cast<std::size_t>(code)] = 1;
+  } else if (event.type == SDL_JOYDEVICEADDED) {
     OpenPad(event.jdevice.which);
   } else if (event.type == SDL_JOYDEVICEREMOVED) {
     for (auto it = pads.begin(); it != pads.end(); ++it) {
@@ -227,7 +239,7 @@ int ReadKeyStates(std::uint8_t states[256]) {
       if (keyboard[s] && table[s]) states[table[s]] = 1;
   }
   for (int k = 0; k < 256; ++k)
-    if (injectedKeys[k]) states[k] = 1;
+    if (injectedKeys[k] || tappedKeys[k]) states[k] = 1;
   return 0;
 }
 

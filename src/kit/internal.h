@@ -63,7 +63,10 @@ void EndForkedChildrenAtExit();
 // 5 ms, so joypads start with the first pass's events, once that frame is
 // out; until then no pad is there. Pads added later arrive as events.
 void StartJoypadsOnce();
-void StopJoypads();
-void HandleJoypadEvent(const SDL_Event& event);
+// Called as each event pump begins (starts the joypads once, forgets the
+// keys tapped during the pump before), then with each event it takes.
+void BeforeInputEvents();
+void HandleInputEvent(const SDL_Event& event);
+void StopInput();
 
 }  // namespace kit::internal

@@ -64,7 +64,7 @@ class TrackReader {
 
 // Reads one track into out; gives its end tick, or false for a broken track.
 bool ReadTrack(const std::uint8_t* data, std::size_t size, std::vector<TickEvent>& out,
-               std::uint64_t& endTick, bool& hasNote) {
+               std::uint64_t& endTick) {
   TrackReader in(data, size);
   std::uint64_t tick = 0;
   std::uint8_t running = 0;
@@ -110,7 +110,6 @@ bool ReadTrack(const std::uint8_t* data, std::size_t size, std::vector<TickEvent
     const std::uint8_t kind = running & 0xF0;
     if (kind != 0xC0 && kind != 0xD0 && !in.Byte(event.data2)) return false;
     if ((event.data1 | event.data2) & 0x80) return false;
-    if (kind == 0x90 && event.data2 > 0) hasNote = true;
     out.push_back(event);
   }
   endTick = tick;
@@ -146,7 +145,6 @@ std::optional<MidiSong> ParseMidiFile(const std::uint8_t* data, std::size_t size
 
   std::vector<TickEvent> events;
   std::uint64_t songEnd = 0;
-  bool hasNote = false;
   std::size_t pos = 8 + static_cast<std::size_t>(headerLength);
   for (int found = 0; found < tracks;) {
     if (size - pos < 8) return std::nullopt;  // fewer tracks than the header counts
@@ -154,13 +152,12 @@ std::optional<MidiSong> ParseMidiFile(const std::uint8_t* data, std::size_t size
     if (length > size - pos - 8) return std::nullopt;
     if (std::memcmp(data + pos, "MTrk", 4) == 0) {
       std::uint64_t end = 0;
-      if (!ReadTrack(data + pos + 8, length, events, end, hasNote)) return std::nullopt;
+      if (!ReadTrack(data + pos + 8, length, events, end)) return std::nullopt;
       songEnd = std::max(songEnd, end);
       ++found;
     }
     pos += 8 + static_cast<std::size_t>(length);
   }
-  if (!hasNote || songEnd == 0) return std::nullopt;
 
   // Merge the tracks by tick (earlier tracks first at equal ticks), then walk
   // the tempo changes to give every message its time.
@@ -183,7 +180,9 @@ std::optional<MidiSong> ParseMidiFile(const std::uint8_t* data, std::size_t size
     song.events.push_back({seconds, event.status, event.data1, event.data2});
   }
   song.lengthSeconds = seconds + static_cast<double>(songEnd - tick) * secondsPerTick();
-  if (!(song.lengthSeconds > 0.0) || song.lengthSeconds > kMaxMidiSongSeconds) return std::nullopt;
+  // A song that sounds no note, or lasts no time, is still a song. Whatever
+  // its length, the sequencer's bounded work a block keeps it harmless.
+  if (!(song.lengthSeconds <= kMaxMidiSongSeconds)) return std::nullopt;
   return song;
 }
 

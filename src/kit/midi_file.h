@@ -37,8 +37,9 @@ inline constexpr double kMaxMidiSongSeconds = 24.0 * 60.0 * 60.0;
 // counted are ignored); every event of every track read without passing its
 // chunk's end (delta times and the lengths of meta and system-exclusive events
 // as variable-length quantities of at most four bytes, running status, data
-// bytes below 0x80, tempo events of three bytes); a length above zero and at
-// most kMaxMidiSongSeconds; and at least one note-on of non-zero velocity.
+// bytes below 0x80, tempo events of three bytes); and a length of at most
+// kMaxMidiSongSeconds. A song that sounds no note is whole all the same and
+// plays as silence; one whose tracks all end at their start lasts no time.
 std::optional<MidiSong> ParseMidiFile(const std::uint8_t* data, std::size_t size);
 
 bool IsPlayableMidiFile(const std::uint8_t* data, std::size_t size);

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "kit/input.h"
+
 namespace kit {
 namespace {
 
@@ -26,6 +28,20 @@ bool MakeSurfaceForTesting(bool freeIt) {
   if (!surface) return false;
   if (freeIt) SDL_FreeSurface(surface);
   return true;
+}
+
+void TapKeyForTesting(int code) {
+  for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+    if (KeyCodeFromScancode(scancode) != code) continue;
+    SDL_Event event{};
+    event.key.keysym.scancode = static_cast<SDL_Scancode>(scancode);
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      event.type = type;
+      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      SDL_PushEvent(&event);
+    }
+    return;
+  }
 }
 
 }  // namespace kit

@@ -17,5 +17,8 @@ bool MakeSurfaceForTesting(bool freeIt);
 // Whether a sound's samples are decoded yet (a compressed one waits for its
 // first play). False for an unknown handle.
 bool IsSoundDecodedForTesting(int handle);
+// Queues a press and a release of the key with this game key code, as a
+// player's short tap reaches SDL; the next event pump takes both.
+void TapKeyForTesting(int code);
 
 }  // namespace kit

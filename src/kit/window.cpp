@@ -210,7 +210,7 @@ int Start(const WindowSettings& settings) {
 
 void Shutdown() {
   internal::StopSound();
-  internal::StopJoypads();
+  internal::StopInput();
   internal::StopText();
   internal::StopImages();
   if (backBuffer) internal::DestroyTexture(backBuffer);
@@ -233,7 +233,7 @@ bool IsStarted() { return window != nullptr; }
 
 int PumpEvents() {
   internal::AdoptSoundFontWhenReady();
-  internal::StartJoypadsOnce();
+  internal::BeforeInputEvents();
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -244,7 +244,7 @@ int PumpEvents() {
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
         break;
       default:
-        internal::HandleJoypadEvent(event);
+        internal::HandleInputEvent(event);
         break;
     }
   }

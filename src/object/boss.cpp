@@ -36,13 +36,13 @@ constexpr Shower kPhase2Shower{60, 30};
 constexpr Shower kPhase3Shower{80, 40};
 
 // How the boss steers: phases 1 and 2 hold the post, phase 3 closes in on the
-// target; each closes `share` of the gap to the wanted velocity per frame.
+// target; each closes 1/k of the gap to the wanted velocity per frame.
 struct Steering {
   double topSpeed;
-  double share;
+  double k;
 };
-constexpr Steering kHoldPost{12.0, 0.5};
-constexpr Steering kCloseIn{2.0, 0.25};
+constexpr Steering kHoldPost{12.0, 2.0};
+constexpr Steering kCloseIn{2.0, 4.0};
 
 // Phase 1: a spray of two shots a frame, from age 60 while age % 180 >= 70,
 // spread up to 42 degrees either way, at 36 to 40 pixels per frame.
@@ -93,13 +93,9 @@ CBoss::CBoss(double x, double y) : CEnemy(x, y) {
 void CBoss::Update() {
   // Steer by the phase held before this update: hold the post, or close in slowly.
   if (pattern == 3) {
-    const Vector2 desired = DesiredVelocity(TargetX(), TargetY(), kCloseIn.topSpeed);
-    vx += (desired.x - vx) * kCloseIn.share;
-    vy += (desired.y - vy) * kCloseIn.share;
+    Steer(TargetX(), TargetY(), kCloseIn.topSpeed, kCloseIn.k);
   } else {
-    const Vector2 desired = DesiredVelocity(kPostX, kPostY, kHoldPost.topSpeed);
-    vx += (desired.x - vx) * kHoldPost.share;
-    vy += (desired.y - vy) * kHoldPost.share;
+    Steer(kPostX, kPostY, kHoldPost.topSpeed, kHoldPost.k);
   }
 
   // Each shower comes once: the phase never goes back while health only falls.

@@ -68,13 +68,10 @@ double CEnemy::TargetY() const {
   return aimY;
 }
 
-Vector2 CEnemy::DesiredVelocity(double aimX, double aimY, double topSpeed) const {
-  const double dx = aimX - x;
-  const double dy = aimY - y;
-  const double distance = std::sqrt(dx * dx + dy * dy);
-  const Vector2 direction = Normalize({dx, dy});
-  const double speed = std::min(topSpeed, distance);
-  return {direction.x * speed, direction.y * speed};
+void CEnemy::Steer(double aimX, double aimY, double topSpeed, double k) {
+  const Vector2 v = SteerToward({x, y}, {vx, vy}, {aimX, aimY}, topSpeed, k);
+  vx = v.x;
+  vy = v.y;
 }
 
 void CEnemy::Fire(double shotVx, double shotVy, const EnemyShot& kind) {
@@ -103,9 +100,7 @@ void CEnemy::Update() {
     aimY = GameState.screenHeight / 2;
     steering = kDrift;
   }
-  const Vector2 desired = DesiredVelocity(aimX, aimY, steering.topSpeed);
-  vx += (desired.x - vx) / steering.k;
-  vy += (desired.y - vy) / steering.k;
+  Steer(aimX, aimY, steering.topSpeed, steering.k);
 
   Attack();
 
@@ -132,17 +127,14 @@ void CEnemy::Attack() {
       }
       break;
     case 3:
-      if (kBurst.FiresAt(age)) {
+    case 4: {  // at the target: a burst of three light shots, or one heavy
+      const Firing& aimed = pattern == 3 ? kBurst : kHeavy;
+      if (aimed.FiresAt(age)) {
         const Vector2 aim = Normalize({TargetX() - x, TargetY() - y});
-        Fire(aim.x * kBurst.speed, aim.y * kBurst.speed, kBurst.shot);
+        Fire(aim.x * aimed.speed, aim.y * aimed.speed, aimed.shot);
       }
       break;
-    case 4:
-      if (kHeavy.FiresAt(age)) {
-        const Vector2 aim = Normalize({TargetX() - x, TargetY() - y});
-        Fire(aim.x * kHeavy.speed, aim.y * kHeavy.speed, kHeavy.shot);
-      }
-      break;
+    }
     default:
       break;
   }

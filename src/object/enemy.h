@@ -37,8 +37,8 @@ class CEnemy : public CChar {
   // position, so it neither steers toward nor aims at anything.
   double TargetX() const;
   double TargetY() const;
-  // Normalize(aim - position) x min(topSpeed, distance): zero when on the aim point.
-  Vector2 DesiredVelocity(double aimX, double aimY, double topSpeed) const;
+  // One frame of steering toward the aim point (see SteerToward in helpers.h).
+  void Steer(double aimX, double aimY, double topSpeed, double k);
   // One red shot from this enemy's position, handed to the object list.
   void Fire(double shotVx, double shotVy, const EnemyShot& shot);
 };

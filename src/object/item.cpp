@@ -1,6 +1,5 @@
 #include "object/item.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,7 +13,7 @@
 
 namespace {
 constexpr double kHomingTopSpeed = 20.0;
-constexpr double kHomingShare = 20.0;
+constexpr double kHomingK = 20.0;  // closing 1/20 of the gap a frame
 constexpr int kOpacity = 80;
 }  // namespace
 
@@ -37,16 +36,11 @@ CItem::CItem(ItemType itemType, double x, double y)
 void CItem::Update() {
   // Home in on the dragon, or where it fell; without one, the item just
   // coasts to a stop where it is.
-  double aimX = x;
-  double aimY = y;
-  target.Where(aimX, aimY);
-  const double dx = aimX - x;
-  const double dy = aimY - y;
-  const double distance = std::sqrt(dx * dx + dy * dy);
-  const Vector2 direction = Normalize({dx, dy});
-  const double wanted = std::min(kHomingTopSpeed, distance);
-  vx += (direction.x * wanted - vx) / kHomingShare;
-  vy += (direction.y * wanted - vy) / kHomingShare;
+  Vector2 aim{x, y};
+  target.Where(aim.x, aim.y);
+  const Vector2 v = SteerToward({x, y}, {vx, vy}, aim, kHomingTopSpeed, kHomingK);
+  vx = v.x;
+  vy = v.y;
   x += vx;
   y += vy;
 }

@@ -2,6 +2,7 @@
 
 #include "app/input_state.h"
 #include "kit/input.h"
+#include "kit/test_support.h"
 #include "kit/window.h"
 #include "support/kit_fixture.h"
 
@@ -108,6 +109,26 @@ TEST_F(InputTest, WithoutAPadTheJoypadCountersFreeze) {
   UpdateInput();
   EXPECT_EQ(InputState.padCount[6], 2);
   EXPECT_EQ(InputState.useJoypad, 1);
+}
+
+// On a slow frame a short tap's press and release both arrive in one event
+// pump; the key still counts as held for the one pass after it.
+TEST_F(InputTest, AKeyTappedBetweenTwoPassesIsHeldForOnePass) {
+  for (int code : {kit::kKeyEscape, kit::kKeyP, kit::kKeyC, kit::kKeyZ}) {
+    InputState = InputStateData{};
+    kit::PumpEvents();
+    UpdateInput();
+    kit::TapKeyForTesting(code);
+    kit::PumpEvents();
+    UpdateInput();
+    EXPECT_EQ(InputState.keyCount[code], 1) << "key " << code;
+    EXPECT_EQ(InputState.keyState[code], 1) << "key " << code;
+    EXPECT_TRUE(kit::AnyInput()) << "key " << code;
+    kit::PumpEvents();
+    UpdateInput();
+    EXPECT_EQ(InputState.keyCount[code], 0) << "key " << code;
+    EXPECT_EQ(InputState.keyState[code], 0) << "key " << code;
+  }
 }
 
 TEST_F(InputTest, AnyInputIgnoresCapsLockKanaAndKanji) {

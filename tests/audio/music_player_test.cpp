@@ -48,11 +48,13 @@ class MusicPlayerTest : public audio_test::AudioTest {
               "7\tmissing\r\n"
               "8\tbroken\r\n"
               "9\t\x82\xa0\r\n"
+              "10\tsilent\r\n"
               "just one field\r\n");
     for (const char* name : {"green01", "boss01", "zero", "big", "negative", "\xe3\x81\x82"}) {
       WriteFile(std::string("res/bgm/") + name + ".mid", MakeMidi());
     }
     WriteFile("res/bgm/broken.mid", "MThd");
+    WriteFile("res/bgm/silent.mid", MakeMidi(0));  // whole, but sounds no note
     ASSERT_TRUE(MusicPlayer::LoadBgmList());
   }
 
@@ -73,7 +75,7 @@ TEST_F(MusicPlayerTest, RegistersEverySongItsListNames) {
   };
   for (const Case& c : {Case{"green01", 1, true}, Case{"boss01", 2, true}, Case{"zero", 0, true},
                         Case{"missing", 7, false}, Case{"broken", 8, false},
-                        Case{"\xe3\x81\x82", 9, true}}) {
+                        Case{"\xe3\x81\x82", 9, true}, Case{"silent", 10, true}}) {
     ASSERT_EQ(MusicPlayer::BgmId(c.name), c.id) << c.name;
     EXPECT_EQ(MusicPlayer::IsBgmRegistered(c.id), c.registered) << c.name;
   }
@@ -118,6 +120,8 @@ TEST_F(MusicPlayerTest, PlayingTheCurrentSongDoesNotRestartIt) {
   EXPECT_EQ(kit::MidiStartCountForTesting(), 2);
   EXPECT_TRUE(MusicPlayer::PlayByName("boss01"));
   EXPECT_EQ(kit::PlayingMidiId(), 2);
+  EXPECT_TRUE(MusicPlayer::PlayByName("silent"));  // plays, as silence
+  EXPECT_EQ(kit::PlayingMidiId(), 10);
   EXPECT_TRUE(MusicPlayer::PlayByName(""));  // an empty name stops the music
   EXPECT_EQ(kit::PlayingMidiId(), -1);
   EXPECT_TRUE(errorBoxes.empty());

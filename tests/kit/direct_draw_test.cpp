@@ -98,8 +98,6 @@ TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
   }
 }
 
-// Tinted, scaled or turned pictures, and drawing into a layer, still go
-// through the renderer.
 // The copies made for the ground rows hold what the renderer would have drawn.
 TEST_F(DirectDrawTest, CopiesHoldWhatTheRendererWouldDraw) {
   picture::WritePng("sprite.png", 37, 23, Sprite(37, 23));
@@ -121,6 +119,9 @@ TEST_F(DirectDrawTest, CopiesHoldWhatTheRendererWouldDraw) {
   }
 }
 
+// Turned pictures, mirrored untinted ones, scaled ones reaching past an edge
+// or smoothed, tinted copies, and drawing into a layer still go through the
+// renderer.
 TEST_F(DirectDrawTest, LeavesOtherDrawsToTheRenderer) {
   picture::WriteSolidPng("solid.png", 8, 8, 0xC0FF8020u);
   const int image = kit::LoadImageFile("solid.png");

@@ -126,10 +126,12 @@ class MidiDamagedSongTest : public audio_test::AudioTest {
   int lastId = 0;
 };
 
-TEST_F(MidiDamagedSongTest, ASongWithOneEmptyTrackIsRefused) {
+// A song of one empty track lasts no time: it is whole, and loops at once
+// while the game goes on.
+TEST_F(MidiDamagedSongTest, ASongWithOneEmptyTrackPlaysWithoutHoldingTheGameUp) {
   const Bytes song = Header(1) + Track("");
   PlayAlongside("empty_track.mid", song);
-  EXPECT_NE(kit::RegisterMidiFile("empty_track.mid", 2), 0);
+  EXPECT_EQ(kit::RegisterMidiFile("empty_track.mid", 2), 0);
 }
 
 TEST_F(MidiDamagedSongTest, AHeaderClaiming65535TracksIsRefused) {

@@ -36,6 +36,8 @@ Bytes Track(const Bytes& events) { return Chunk("MTrk", events + Bytes("\x00\xFF
 const Bytes kNotes("\x00\x90\x3C\x64" "\x60\x80\x3C\x00" "\x00\x90\x3E\x64" "\x60\x80\x3E\x00", 16);
 const Bytes kNotesRunning("\x00\x90\x3C\x64" "\x60\x3C\x00" "\x00\x3E\x64" "\x60\x3E\x00", 13);
 // 120 beats a minute, then twice as fast from the first beat on.
+// A beat of no sound: a note-on of velocity zero, then a controller.
+const Bytes kSilence("\x00\x90\x3C\x00" "\x60\xB0\x07\x64", 8);
 const Bytes kTempoTrack("\x00\xFF\x51\x03\x07\xA1\x20" "\x60\xFF\x51\x03\x03\xD0\x90", 14);
 
 bool Playable(const Bytes& bytes) {
@@ -67,11 +69,12 @@ TEST(MidiFileTest, PlayableFilesAreAcceptedAndBrokenOnesRefused) {
       {"a longer header", Header(0, 1, 96, 10) + Track(kNotes), true},
       {"no end-of-track event", Header(0, 1) + Chunk("MTrk", kNotes), true},
       {"time code division, 25 frames of 40 ticks", Header(0, 1, 0xE728) + Track(kNotes), true},
-      {"one empty track: no length", Header(0, 1) + Track(""), false},
-      {"notes of no length", Header(0, 1) + Track(Bytes("\x00\x90\x3C\x64\x00\x80\x3C\x00", 8)), false},
+      // Silent songs, and songs of no length, are whole songs all the same.
+      {"one empty track", Header(0, 1) + Track(""), true},
+      {"notes of no length", Header(0, 1) + Track(Bytes("\x00\x90\x3C\x64\x00\x80\x3C\x00", 8)), true},
+      {"no notes, only silent note-ons", Header(0, 1) + Track(kSilence), true},
       {"65,535 tracks claimed, one present", Header(1, 65535) + Track(kNotes), false},
       {"two tracks claimed, one present", Header(1, 2) + Track(kNotes), false},
-      {"no notes, only silent note-ons", Header(0, 1) + Track(Bytes("\x00\x90\x3C\x00\x60\xB0\x07\x64", 8)), false},
       {"truncated track", format0.substr(0, format0.size() - 3), false},
       {"track cut inside an event", Header(0, 1) + Chunk("MTrk", kNotes.substr(0, 7)), false},
       {"delta time of five bytes", Header(0, 1) + Track(kNotes + Bytes("\x80\x80\x80\x80\x00\x90\x3C\x64", 8)), false},
@@ -112,6 +115,19 @@ TEST(MidiFileTest, TracksMergeInTimeOrderFollowingTheTempoChanges) {
   EXPECT_EQ(song->events[3].status, 0x90);
   EXPECT_EQ(song->events[4].status, 0x80);
   EXPECT_DOUBLE_EQ(song->lengthSeconds, 0.75);
+}
+
+TEST(MidiFileTest, ASilentSongKeepsItsMessagesAndLength) {
+  const auto silent = Parse(Header(1, 2) + Track(kTempoTrack) + Track(kSilence));
+  ASSERT_TRUE(silent);
+  ASSERT_EQ(silent->events.size(), 2u);
+  EXPECT_EQ(silent->events[1].status, 0xB0);
+  EXPECT_DOUBLE_EQ(silent->events[1].seconds, 0.5);
+  EXPECT_DOUBLE_EQ(silent->lengthSeconds, 0.5);
+  const auto empty = Parse(Header(0, 1) + Track(""));
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->events.empty());
+  EXPECT_DOUBLE_EQ(empty->lengthSeconds, 0.0);
 }
 
 TEST(MidiFileTest, TimeCodeDivisionsCountFramesOfTicks) {

@@ -91,6 +91,38 @@ TEST_F(MidiTest, SongsWithBytesAfterTheLastChunkRegisterAndPlay) {
   EXPECT_EQ(kit::PlayingMidiId(), 1);
 }
 
+// A song that sounds no note is a song all the same: it plays, as silence.
+TEST_F(MidiTest, SilentSongsRegisterAndPlayAsSilence) {
+  ScratchDir dir;
+  // One track: a note-on of velocity zero, then a controller a beat later.
+  std::string controllers = MakeMidi(0).substr(0, 14) + "MTrk";
+  const std::string events("\x00\x90\x3C\x00" "\x60\xB0\x07\x64" "\x00\xFF\x2F\x00", 12);
+  audio_test::PutBe(controllers, static_cast<std::uint32_t>(events.size()), 4);
+  controllers += events;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool sounds;
+  };
+  const std::vector<Case> cases = {
+      {"empty.mid", MakeMidi(0), false},
+      {"controllers.mid", controllers, false},
+      {"notes.mid", MakeMidi(40), true},  // and heard where there is something to hear
+  };
+  std::vector<std::int16_t> block(2 * 4410);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const int id = static_cast<int>(i) + 1;
+    WriteFile(c.name, c.bytes);
+    ASSERT_EQ(kit::RegisterMidiFile(c.name, id), 0) << c.name;
+    kit::PlayMidi(id);
+    EXPECT_EQ(kit::PlayingMidiId(), id) << c.name;
+    kit::RenderMidiForTesting(block.data(), 4410);
+    const bool sounds = std::any_of(block.begin(), block.end(), [](std::int16_t s) { return s != 0; });
+    EXPECT_EQ(sounds, c.sounds) << c.name;
+  }
+}
+
 TEST(SoundFontSearch, LooksWhereTheEnvironmentSaysOrInTheUsualPlaces) {
   const std::vector<std::string> usual = {"/usr/share/sounds/sf2/TimGM6mb.sf2",
                                           "/usr/share/sounds/sf2/default-GM.sf2",

@@ -77,6 +77,22 @@ TEST_F(TextTest, CacheRasterisesATextOnceWhateverItsColour) {
   EXPECT_EQ(kit::CachedTextCount(), 0);
 }
 
+// The caches keep a text apart by font: the same words in a larger font are
+// measured and rasterised anew, and drawn larger.
+TEST_F(TextTest, TheSameTextInAnotherFontIsItsOwnEntry) {
+  const int large = kit::CreateFontFromFile(kFont, 32);
+  ASSERT_GT(large, 0);
+  const int smallWidth = kit::TextWidth("ロロ", font);
+  EXPECT_GT(kit::TextWidth("ロロ", large), smallWidth + smallWidth / 2);
+  const long before = kit::TextRasterisations();
+  kit::DrawText(0, 0, 1.0, 1.0, "ロロ", 0xFFFFFF, font);
+  kit::DrawText(0, 100, 1.0, 1.0, "ロロ", 0xFFFFFF, large);
+  EXPECT_EQ(kit::TextRasterisations() - before, 2);
+  const int smallInk = picture::InkColumns(0, 60).second - picture::InkColumns(0, 60).first;
+  const int largeInk = picture::InkColumns(100, 200).second - picture::InkColumns(100, 200).first;
+  EXPECT_GT(largeInk, smallInk + smallInk / 2);
+}
+
 // Unscaled text in a colour and opacity is laid down from a copy that
 // already has them; it looks as the white text tinted and faded as it is
 // drawn (the path without the cache), to within a few levels of rounding.

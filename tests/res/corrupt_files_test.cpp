@@ -73,9 +73,9 @@ struct Case {
   Breakage how;
 };
 
-// Every file kind the game loads, each broken every way. Songs (res/bgm/*.mid:
-// a song that never ends, trailing bytes, a flipped bit) join this table with
-// the MIDI check, with an expectation in ExpectCannotBeLoaded below.
+// Every file kind the game loads, each broken every way. Broken songs
+// (res/bgm/*.mid) have tests of their own beside the MIDI reader's:
+// tests/kit/midi_file_test.cpp and midi_damaged_song_test.cpp.
 constexpr Breakage kEveryWay[] = {Breakage::Empty,       Breakage::Truncated, Breakage::WrongType,
                                   Breakage::RandomBytes, Breakage::Pipe,      Breakage::Device,
                                   Breakage::Directory};

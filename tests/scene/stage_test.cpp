@@ -10,8 +10,11 @@
 #include "app/error_report.h"
 #include "shared/game_state.h"
 #include "app/save_file.h"
+#include "gfx/draw.h"
+#include "gfx/picture_support.h"
 #include "audio/music_player.h"
 #include "kit/clock.h"
+#include "kit/image.h"
 #include "kit/message_box.h"
 #include "object/boss.h"
 #include "object/enemy.h"
@@ -19,6 +22,7 @@
 #include "object/player.h"
 #include "object/pop_damage.h"
 #include "scene/stage.h"
+#include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -137,6 +141,56 @@ TEST_F(StageTest, DefeatRestartsTheRunNinetyFramesLaterAndSavesTheLevel) {
   EXPECT_EQ(objects[1].get(), GameState.player.Get()) << "the new dragon was queued after the enemy";
   EXPECT_TRUE(ObjectList::Effects().empty());
   EXPECT_TRUE(CPopDamage::registry.empty());
+}
+
+// A stand-in object that paints one box on whatever it is drawn over.
+class CPaintedBox : public CObject {
+ public:
+  CPaintedBox(int x1, int y1, int x2, int y2, int colour) : box_{x1, y1, x2, y2}, colour_(colour) {}
+  void Draw() override { kit::DrawBox(box_[0], box_[1], box_[2], box_[3], colour_, true); }
+
+ private:
+  int box_[4];
+  int colour_;
+};
+
+class StageDrawingTest : public KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    GameState = GameStateData{};
+    GameState.scene = Scene::Stage;
+    GameState.stageTimer = 100;  // between spawns, with no song to ask for
+    UpperLayer = kit::MakeDrawTarget(GameState.screenWidth, GameState.screenHeight);
+    LowerLayer = kit::MakeDrawTarget(GameState.screenWidth, GameState.screenHeight);
+  }
+  void TearDown() override {
+    ObjectList::Clear();
+    ObjectList::UpdateAll();
+    ObjectList::Clear();
+    ResetDrawing();
+    GameState = GameStateData{};
+    KitTest::TearDown();
+  }
+};
+
+// A drawn frame is built back to front: the sky and its rows, then the
+// objects, then the two layers (enemy shots below, the status display above).
+TEST_F(StageDrawingTest, ObjectsCoverTheBackgroundAndTheLayersCoverTheObjects) {
+  const int green = kit::MakeColour(0, 255, 0);
+  ObjectList::Add(std::make_unique<CPaintedBox>(500, 300, 700, 340, green));
+  // Blue in the lower layer, red in the upper one over part of it.
+  kit::SelectDrawTarget(LowerLayer);
+  kit::DrawBox(560, 300, 620, 340, kit::MakeColour(0, 0, 255), true);
+  kit::SelectDrawTarget(UpperLayer);
+  kit::DrawBox(600, 300, 660, 340, kit::MakeColour(255, 0, 0), true);
+  kit::SelectBackBuffer();
+  UpdateStage();
+  EXPECT_EQ(picture::Pixel(400, 320), (picture::Rgb{0, 8, 68})) << "the sky";
+  EXPECT_EQ(picture::Pixel(520, 320), (picture::Rgb{0, 255, 0})) << "the object over the sky";
+  EXPECT_EQ(picture::Pixel(580, 320), (picture::Rgb{0, 0, 255})) << "the lower layer over the object";
+  EXPECT_EQ(picture::Pixel(610, 320), (picture::Rgb{255, 0, 0})) << "the upper layer over the lower one";
+  EXPECT_EQ(picture::Pixel(680, 320), (picture::Rgb{0, 255, 0})) << "the object where no layer is";
 }
 
 }  // namespace
