@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/application.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/input.h"
 #include "kit/quit_requests.h"
 #include "support/temp_dir.h"
