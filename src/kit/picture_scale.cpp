@@ -31,9 +31,9 @@ std::vector<Tap> Taps(int from, int to) {
   for (int i = 0; i < to; ++i) {
     // (i + 0.5) * from / to - 0.5, in 16.16.
     std::int64_t position = ((2 * static_cast<std::int64_t>(i) + 1) * from << 16) / (2 * to) - 32768;
-    position = std::clamp<std::int64_t>(position, 0, last);
-    int index = static_cast<int>(position >> 16);
-    int weight = static_cast<int>((position >> 8) & 255);
+    position = (std::clamp<std::int64_t>(position, 0, last) + 128) >> 8;  // to the nearest 256th
+    int index = static_cast<int>(position >> 8);
+    int weight = static_cast<int>(position & 255);
     if (index >= from - 1) {
       index = from - 2;
       weight = 256;

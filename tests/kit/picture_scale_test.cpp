@@ -59,12 +59,14 @@ TEST(PictureScaleTest, WholeScalesRepeatEveryPixelIntoASquare) {
   }
 }
 
-TEST(PictureScaleTest, OtherScalesInterpolateWithinALevelOfExact) {
+// Within a level and a half: weights in 256ths, and a rounding after each of
+// the two passes.
+TEST(PictureScaleTest, OtherScalesInterpolateWithinALevelAndAHalfOfExact) {
   // The letterboxes of an 800 x 600 picture on 1920 x 1080 and 3840 x 2160
   // screens are 1.8 and 3.6 times it; smaller pictures of odd widths here.
   const struct {
     int fromW, fromH, toW, toH;
-  } cases[] = {{10, 6, 18, 11}, {11, 7, 39, 25}, {9, 9, 13, 5}, {2, 2, 4, 4}, {17, 3, 7, 10}};
+  } cases[] = {{10, 6, 18, 11}, {11, 7, 39, 25}, {9, 9, 13, 5}, {2, 3, 4, 4}, {17, 3, 7, 10}};
   for (const auto& c : cases) {
     Picture from = Noise(c.fromW, c.fromH);
     Picture to(c.toW, c.toH);
@@ -74,7 +76,7 @@ TEST(PictureScaleTest, OtherScalesInterpolateWithinALevelOfExact) {
         for (int shift = 0; shift < 32; shift += 8) {
           const double want = Reference(from, c.toW, c.toH, x, y, shift);
           const int got = static_cast<int>((to.At(x, y) >> shift) & 255);
-          ASSERT_LE(std::abs(got - want), 1.01)
+          ASSERT_LE(std::abs(got - want), 1.5)
               << c.fromW << "x" << c.fromH << " -> " << c.toW << "x" << c.toH << " at " << x << "," << y;
         }
       }
