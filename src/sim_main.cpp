@@ -16,6 +16,7 @@
 #include "app/save_file.h"
 #include "kit/clock.h"
 #include "kit/input.h"
+#include "kit/sound.h"
 #include "kit/window.h"
 #include "object/player.h"
 #include "sim/digest.h"
@@ -296,9 +297,9 @@ int main(int argc, char** argv) {
                 options.draw ? "on" : "off");
   }
   if (options.paced) {
-    std::printf("paced: passes=%ld seconds=%.3f passes-per-second=%.2f cpu=%.3fs (%.1f%% of a core)\n",
+    std::printf("paced: passes=%ld seconds=%.3f passes-per-second=%.2f cpu=%.3fs (%.1f%% of a core) limited=%.2f%%\n",
                 run - 1, seconds, seconds > 0 ? static_cast<double>(run - 1) / seconds : 0.0, cpu,
-                seconds > 0 ? 100.0 * cpu / seconds : 0.0);
+                seconds > 0 ? 100.0 * cpu / seconds : 0.0, 100.0 * kit::LimitedShareOfMix());
   }
   if (options.randomInput) {
     std::printf("soak: frames=%ld deaths=%ld kills=%ld level=%d max-rss-mb=%.1f\n", run,

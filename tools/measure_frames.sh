@@ -4,6 +4,12 @@
 # game again (A B A B ...), each driven into play with fire held.
 #
 #   tools/measure_frames.sh [--game PATH] [--runs N] [--window SECONDS] [--no-peer] [--out DIR]
+#                           [--screen WxH] [--fullscreen]
+#
+# --screen sets the size of the private X screen (default 1024x768);
+# --fullscreen runs both programs fullscreen on it, under openbox (SDL needs a
+# window manager to fill the screen): each toggled with its F11 key once its
+# window is up. Screenshots are then of the whole screen.
 #
 # For each run it reports, from a preloaded library (tools/measure_present.c)
 # that timestamps every SDL_RenderPresent and from /proc:
@@ -30,6 +36,8 @@ window=12
 warmup=3
 peer=1
 out=
+screen=1024x768
+fullscreen=0
 while [[ $# -gt 0 ]]; do
   case $1 in
     --game) game=$(realpath "$2"); shift 2 ;;
@@ -37,11 +45,15 @@ while [[ $# -gt 0 ]]; do
     --window) window=$2; shift 2 ;;
     --no-peer) peer=0; shift ;;
     --out) out=$2; shift 2 ;;
-    *) sed -n '2,25p' "$0"; exit 2 ;;
+    --screen) screen=$2; shift 2 ;;
+    --fullscreen) fullscreen=1; shift ;;
+    *) sed -n '2,32p' "$0"; exit 2 ;;
   esac
 done
 [[ -x "$game" ]] || { echo "no game at $game (build it first)" >&2; exit 1; }
-for tool in Xvfb xdotool import cc; do
+tools=(Xvfb xdotool import cc)
+[[ $fullscreen == 1 ]] && tools+=(openbox xprop)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup installs Xvfb, xdotool, ImageMagick)" >&2; exit 1; }
 done
 starfighter=/usr/games/starfighter
@@ -56,9 +68,11 @@ work=$(mktemp -d)
 out=${out:-$work/shots}
 mkdir -p "$out"
 xpid=
+wmpid=
 pid=
 cleanup() {
   [[ -n "$pid" ]] && kill -9 "$pid" 2>/dev/null
+  [[ -n "$wmpid" ]] && kill "$wmpid" 2>/dev/null
   [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
   [[ "$out" == "$work"/* ]] || rm -rf "$work"
 }
@@ -67,12 +81,21 @@ cc -O2 -shared -fPIC -o "$work/measure_present.so" "$root/tools/measure_present.
 
 # A private display: Xvfb picks a free number and tells it on a descriptor.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
 xpid=$!
 exec 3>&-
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 [[ -s "$work/display" ]] || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
+if [[ $fullscreen == 1 ]]; then
+  openbox >/dev/null 2>&1 &
+  wmpid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' || { echo "openbox did not start" >&2; exit 1; }
+fi
 
 ticks=$(getconf CLK_TCK)
 now_ns() { date +%s%N; }
@@ -103,7 +126,9 @@ sample() {  # label, log, screenshot name
   sleep "$window"
   c1=$(cpu_ticks "$pid"); f1=$(presents "$log")
   peak=$(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")
-  [[ -n "$shot" ]] && import -window "$wid" "$out/$shot" 2>/dev/null
+  if [[ -n "$shot" ]]; then
+    if [[ $fullscreen == 1 ]]; then import -window root "$out/$shot" 2>/dev/null; else import -window "$wid" "$out/$shot" 2>/dev/null; fi
+  fi
   first=$(head -1 "$log")
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null || true
@@ -122,6 +147,7 @@ measure_game() {  # screenshot name or ""
   ln -s "$root/res" "$dir/res"
   # shellcheck disable=SC2086
   launch "$work/game.log" '^Quillorb Ver0.21$' "$dir" SDL_AUDIODRIVER=dummy ${GAME_ENV:-} "$game"
+  [[ $fullscreen == 1 ]] && { sleep 0.5; tap F11; sleep 0.5; }
   xdotool keydown z  # starts the stage and fires
   sample quillorb "$work/game.log" "$1"
   xdotool keyup z
@@ -134,6 +160,7 @@ measure_peer() {  # screenshot name or ""
   rm -rf "$home"; mkdir -p "$home"
   launch "$work/peer.log" '^Project: Starfighter$' "$work" HOME="$home" \
     SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 "$starfighter" -noaudio
+  [[ $fullscreen == 1 ]] && { sleep 0.5; tap F11; }  # its own fullscreen key
   sleep 2; tap Return   # intro -> main menu
   sleep 2; tap ctrl     # "New Game"
   sleep 1; tap ctrl     # "Start Game"
@@ -145,7 +172,7 @@ measure_peer() {  # screenshot name or ""
   xdotool keyup ctrl
 }
 
-echo "display $DISPLAY; $runs runs, ${window} s windows after ${warmup} s in play; game: $game ${GAME_ENV:-}"
+echo "display $DISPLAY, ${screen}$([[ $fullscreen == 1 ]] && echo ", fullscreen"); $runs runs, ${window} s windows after ${warmup} s in play; game: $game ${GAME_ENV:-}"
 printf "%-12s %8s %7s %10s %6s %9s\n" program first-ms fps cpu/frame cpu% peak-MiB
 results=$work/results
 : > "$results"

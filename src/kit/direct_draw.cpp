@@ -3,22 +3,37 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__SSE2__)
 #include <immintrin.h>
-#define QUILLORB_DIRECT_DRAW 1
+#define QUILLORB_BLEND_LANES 1
 #endif
 
 #include "kit/image.h"
 #include "kit/internal.h"
 
+#ifndef QUILLORB_DIRECT_DRAW_DEFAULT
+#define QUILLORB_DIRECT_DRAW_DEFAULT 1
+#endif
+
 namespace kit::internal {
 namespace {
 
-bool directAllowed = true;
+// Off in a build configured with -DQUILLORB_DIRECT_DRAW=OFF, or for one run
+// with QUILLORB_DIRECT_DRAW=0: then SDL draws everything, which shows whether
+// a fault lies here.
+bool DirectDrawingByDefault() {
+  if (const char* wanted = std::getenv("QUILLORB_DIRECT_DRAW"); wanted && *wanted) {
+    return std::strcmp(wanted, "0") != 0;
+  }
+  return QUILLORB_DIRECT_DRAW_DEFAULT != 0;
+}
+
+bool directAllowed = DirectDrawingByDefault();
 long directDraws = 0;
 
 // What a texture keeps beside it: its pixels, how SDL would blend them, and
@@ -68,7 +83,7 @@ std::uint32_t BlendOne(std::uint32_t s, std::uint32_t d, BlendRounding rounding)
   return out | (top << 24);
 }
 
-#ifdef QUILLORB_DIRECT_DRAW
+#ifdef QUILLORB_BLEND_LANES
 // Two pixels unpacked to 16-bit lanes (B G R A B G R A).
 inline __m128i BlendLanes(__m128i s, __m128i d, BlendRounding rounding) {
   const __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
@@ -207,7 +222,7 @@ std::uint32_t TintedBlendOne(std::uint32_t s, std::uint32_t d, const SDL_Color& 
 
 void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendRounding rounding) {
   int i = 0;
-#ifdef QUILLORB_DIRECT_DRAW
+#ifdef QUILLORB_BLEND_LANES
   if (wideBlends) {
     i = rounding == BlendRounding::kShiftEach ? BlendEights<BlendRounding::kShiftEach>(source, dest, n)
                                               : BlendEights<BlendRounding::kShiftSum>(source, dest, n);
@@ -220,7 +235,7 @@ void BlendPixels(const std::uint32_t* source, std::uint32_t* dest, int n, BlendR
 
 void BlendTintedPixels(const std::uint32_t* source, std::uint32_t* dest, int n, const SDL_Color& tint) {
   int i = 0;
-#ifdef QUILLORB_DIRECT_DRAW
+#ifdef QUILLORB_BLEND_LANES
   const __m128i zero = _mm_setzero_si128();
   const __m128i factors = _mm_set_epi16(tint.a, tint.r, tint.g, tint.b, tint.a, tint.r, tint.g, tint.b);
   const __m128i colourOnly = _mm_set1_epi32(0x00FFFFFF);
@@ -237,7 +252,7 @@ void BlendTintedPixels(const std::uint32_t* source, std::uint32_t* dest, int n, 
 }
 
 void UseWideBlends(bool wanted) {
-#ifdef QUILLORB_DIRECT_DRAW
+#ifdef QUILLORB_BLEND_LANES
   wideBlends = wanted && __builtin_cpu_supports("avx2");
 #else
   (void)wanted;
@@ -245,7 +260,7 @@ void UseWideBlends(bool wanted) {
 }
 
 void KeepPixelsForDirectDraw(SDL_Texture* texture, std::shared_ptr<SDL_Surface> pixels) {
-#ifdef QUILLORB_DIRECT_DRAW
+#ifdef QUILLORB_BLEND_LANES
   if (!texture || !pixels || SDL_MUSTLOCK(pixels.get())) return;
   if (pixels->format->format != SDL_PIXELFORMAT_ARGB8888) return;
   if (!DrawsInSoftware()) return;
@@ -341,8 +356,9 @@ bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect
 
 }  // namespace
 
+bool DirectDrawingOn() { return directAllowed; }
+
 bool DrawDirect(const TextureDraw& draw, int x, int y) {
-  if (!directAllowed) return false;
   const KeptPixels* kept = Kept(draw.texture);
   if (!kept) return false;
   const SDL_Color tint = draw.modulation;
@@ -354,7 +370,7 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
   if (mirrored && (draw.angle != 0.0 || !tinted)) return false;
   const bool copy = draw.blend == SDL_BLENDMODE_NONE;
   if (copy ? tinted : draw.blend != SDL_BLENDMODE_BLEND || !kept->blendable) return false;
-  SDL_Surface* window = WindowSurfaceForDirectDraw();
+  SDL_Surface* window = DirectDrawSurface();
   if (!window) return false;
   SDL_Surface* source = kept->pixels.get();
   const SDL_Rect& from = draw.source;
@@ -423,10 +439,8 @@ bool DrawDirect(const TextureDraw& draw, int x, int y) {
 }
 
 bool FillDirect(const ShapeDraw& shape) {
-  if (!directAllowed || shape.kind != ShapeKind::kFilledRects || shape.blend != SDL_BLENDMODE_NONE) {
-    return false;
-  }
-  SDL_Surface* window = WindowSurfaceForDirectDraw();
+  if (shape.kind != ShapeKind::kFilledRects || shape.blend != SDL_BLENDMODE_NONE) return false;
+  SDL_Surface* window = DirectDrawSurface();
   if (!window) return false;
   SDL_RenderFlush(Renderer());
   const SDL_Color c = shape.colour;

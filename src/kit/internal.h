@@ -26,9 +26,15 @@ inline const Uint32* SourceRow(const SDL_Surface* source, int y) {
 SDL_Window* Window();
 SDL_Renderer* Renderer();
 SDL_Texture* BackBuffer();
-// The window's surface while the software renderer draws straight into it,
-// whole and unclipped; nullptr otherwise.
-SDL_Surface* WindowSurfaceForDirectDraw();
+// The one place the fast drawing is chosen: the game's picture while the
+// software renderer draws straight into it, whole and unclipped, and direct
+// drawing is on; nullptr otherwise, and every draw goes through SDL.
+SDL_Surface* DirectDrawSurface();
+// Direct drawing is on unless the build or QUILLORB_DIRECT_DRAW=0 in the
+// environment turned it off (direct_draw.cpp).
+bool DirectDrawingOn();
+// The software renderer, drawing into the game's own picture (window.cpp).
+SDL_Renderer* CreatePictureRenderer(SDL_Window* window);
 // Whether the renderer draws in software (into surfaces the kit can reach).
 bool DrawsInSoftware();
 

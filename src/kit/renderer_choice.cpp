@@ -51,13 +51,14 @@ std::string CurrentOpenGlRenderer() {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-// The software renderer draws into the window surface, and the surface is
-// presented directly rather than through an OpenGL texture (SDL's default
-// on X11). The player's own SDL_FRAMEBUFFER_ACCELERATION, if set, wins:
-// SDL lets the environment override this hint.
+// The software renderer draws into the game's picture, which reaches the
+// window surface, and the surface is presented directly rather than through
+// an OpenGL texture (SDL's default on X11). The player's own
+// SDL_FRAMEBUFFER_ACCELERATION, if set, wins: SDL lets the environment
+// override this hint.
 SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+  return CreatePictureRenderer(window);
 }
 
 }  // namespace

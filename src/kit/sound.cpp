@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -37,8 +38,13 @@ constexpr int kBufferFrames = 1024;                  // about 23 ms
 constexpr int kFirstChannels = 16;
 // The creation mode that keeps a sound compressed until it first plays.
 constexpr int kCompressedMode = 2;
-// The limiter after the mix lets through up to -0.5 dBFS and recovers over 80 ms.
-constexpr float kCeiling = 0.944f;
+// The level the whole mix is brought to: the songs with the game's effects
+// over them at about -16 LUFS, leaving the peaks room below the ceiling, so
+// the limiter only catches the rare pile-up of hits.
+constexpr float kMasterLevel = 0.36f;  // -8.9 dB
+// The limiter after the mix lets through up to -2.5 dBFS, so that even the
+// peaks between samples stay below -1 dB, and recovers over 80 ms.
+constexpr float kCeiling = 0.75f;
 constexpr float kReleaseSeconds = 0.08f;
 
 // Limits no sound of a game comes near, checked in the file's header before
@@ -104,12 +110,18 @@ struct Compressed {
   int ownRate = kDeviceRate;
 };
 std::map<FileKey, Compressed> compressedFiles;
-SoundLimiter limiter(1.0f / internal::kMixHeadroom, kCeiling, kReleaseSeconds, kDeviceRate);
+SoundLimiter limiter(kMasterLevel / internal::kMixHeadroom, kCeiling, kReleaseSeconds, kDeviceRate);
 bool toldSilent = false;
+
+// The limiter's counts, for the main thread.
+std::atomic<long long> mixedFrames{0};
+std::atomic<long long> heldDownFrames{0};
 
 // Runs on the audio thread after everything has been mixed.
 void LimitMix(void*, Uint8* stream, int length) {
   limiter.Process(reinterpret_cast<std::int16_t*>(stream), length / kBytesPerFrame);
+  mixedFrames.store(limiter.framesOut(), std::memory_order_relaxed);
+  heldDownFrames.store(limiter.framesHeldDown(), std::memory_order_relaxed);
 }
 
 // Every loaded sound keeps the mix's headroom in its own samples, so its
@@ -448,7 +460,9 @@ int OpenAudioDevice() {
   if (driver && std::strcmp(driver, "dummy") == 0) silent = true;
   Mix_Init(MIX_INIT_OGG);
   Mix_AllocateChannels(kFirstChannels);
-  limiter = SoundLimiter(1.0f / internal::kMixHeadroom, kCeiling, kReleaseSeconds, kDeviceRate);
+  limiter = SoundLimiter(kMasterLevel / internal::kMixHeadroom, kCeiling, kReleaseSeconds, kDeviceRate);
+  mixedFrames = 0;
+  heldDownFrames = 0;
   Mix_SetPostMix(LimitMix, nullptr);
   audioOpen = true;
   return 0;
@@ -474,6 +488,12 @@ void CloseAudioDevice() {
 
 bool IsAudioOpen() { return audioOpen; }
 bool IsAudioSilent() { return !audioOpen || silent; }
+
+double LimitedShareOfMix() {
+  const long long out = mixedFrames.load(std::memory_order_relaxed);
+  const long long held = heldDownFrames.load(std::memory_order_relaxed);
+  return out > 0 ? static_cast<double>(held) / static_cast<double>(out) : 0.0;
+}
 
 namespace {
 

@@ -12,6 +12,9 @@ void CloseAudioDevice();
 bool IsAudioOpen();
 // True when nothing can be heard: no device was found, or the dummy driver was chosen.
 bool IsAudioSilent();
+// The share (0..1) of the frames mixed since the device opened that the
+// limiter after the mix turned down: how often the mix is too loud.
+double LimitedShareOfMix();
 
 // Loads a WAV or OGG file, decoded in full, remembering its own sample rate.
 // `buffers` is how many copies may play at once; the kit grows its mixing

@@ -35,6 +35,7 @@ void SoundLimiter::Process(std::int16_t* samples, int frames) {
     gain_ = target < gain_ ? target : gain_ + (target - gain_) * recovery_;
     delayed_[2 * slot] = left;
     delayed_[2 * slot + 1] = right;
+    heldDown_ += gain_ < kHeldDown;
     samples[2 * i] = static_cast<std::int16_t>(std::lrint(delayed_[2 * oldest] * gain_));
     samples[2 * i + 1] = static_cast<std::int16_t>(std::lrint(delayed_[2 * oldest + 1] * gain_));
     ++frame_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,15 +19,23 @@
 #include "kit/internal.h"
 #include "kit/log.h"
 #include "kit/quit_requests.h"
+#include "kit/picture_scale.h"
 
 namespace kit {
 namespace {
 
 SDL_Window* window = nullptr;
 SDL_Renderer* renderer = nullptr;
-SDL_Texture* backBuffer = nullptr;  // made when the picture is scaled into the window
+SDL_Texture* backBuffer = nullptr;  // a GPU renderer's picture, scaled into the window
 bool softwareRenderer = false;
-bool drawingIntoWindow = false;
+// In software the renderer draws into the game's own picture of the screen's
+// size. While the window's surface is that size the picture lies on the
+// surface's own pixels, and presenting copies nothing; otherwise it has
+// pixels of its own, scaled once into the window when presented.
+SDL_Surface* picture = nullptr;
+std::vector<Uint32> pictureStore;
+bool pictureOnWindow = false;
+bool barsToPaint = true;  // the window's surface is new or was uncovered
 // A clear of the back buffer waits for the next drawing, which usually
 // covers the whole picture (the sky) and makes it unneeded.
 bool clearPending = false;
@@ -49,9 +58,7 @@ void SetIcon(const WindowSettings& settings) {
   SDL_FreeSurface(icon);
 }
 
-SDL_Rect LetterboxRect() {
-  int outW = screenWidth, outH = screenHeight;
-  SDL_GetRendererOutputSize(renderer, &outW, &outH);
+SDL_Rect LetterboxRect(int outW, int outH) {
   SDL_Rect rect{0, 0, outW, outH};
   if (static_cast<long>(outW) * screenHeight > static_cast<long>(outH) * screenWidth) {
     rect.w = outH * screenWidth / screenHeight;
@@ -74,17 +81,57 @@ bool VideoDriverShows() {
   return wanted && std::strstr(wanted, driver) != nullptr;
 }
 
-// With the software renderer and a window of the picture's own size, the
-// game draws straight into the window's surface: presenting then copies
-// nothing. Otherwise it draws into a picture of its own that presenting
-// scales into the window (a GPU copies it for free).
-bool DrawIntoWindow() {
-  if (!softwareRenderer) return false;
-  // The window's own size: the software renderer reports the size of
-  // whatever it draws into, the back buffer's while that is selected.
-  int w = 0, h = 0;
-  SDL_GetWindowSizeInPixels(window, &w, &h);
-  return w == screenWidth && h == screenHeight;
+// Points the picture at the window surface's pixels when they can hold it
+// as they are, and at its own otherwise. What the renderer still holds goes
+// down first.
+void AttachPicture(SDL_Surface* surface) {
+  if (!picture) return;
+  const bool fits = surface && surface->w == screenWidth && surface->h == screenHeight &&
+                    surface->pitch == picture->pitch && !SDL_MUSTLOCK(surface) &&
+                    surface->format->format == picture->format->format;
+  void* pixels = fits ? surface->pixels : static_cast<void*>(pictureStore.data());
+  if (picture->pixels == pixels) return;
+  SDL_RenderFlush(renderer);
+  picture->pixels = pixels;
+  pictureOnWindow = fits;
+}
+
+// The picture into the window surface: as it is when it lies there already,
+// otherwise scaled into the letterbox, the bars beside it painted black once
+// per surface.
+void PresentPicture() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) return;
+  if (pictureOnWindow) {
+    if (surface->pixels == picture->pixels) {
+      SDL_UpdateWindowSurface(window);
+    } else {
+      AttachPicture(surface);  // the surface was remade under the frame: it is lost
+      barsToPaint = true;
+    }
+    return;
+  }
+  SDL_Rect dest = LetterboxRect(surface->w, surface->h);
+  const bool bars = barsToPaint;
+  if (bars) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    barsToPaint = false;
+  }
+  if (surface->format->format == picture->format->format && !SDL_MUSTLOCK(surface)) {
+    const PixelRows from{static_cast<std::uint32_t*>(picture->pixels), picture->w, picture->h,
+                         picture->pitch / 4};
+    const PixelRows to{internal::SurfaceRow(surface, dest.y) + dest.x, dest.w, dest.h, surface->pitch / 4};
+    ScalePixels(from, to);
+  } else {
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(picture, nullptr, surface, &dest);
+  }
+  if (bars) {
+    SDL_UpdateWindowSurface(window);
+  } else {
+    SDL_UpdateWindowSurfaceRects(window, &dest, 1);
+  }
+  AttachPicture(surface);
 }
 
 }  // namespace
@@ -92,12 +139,33 @@ bool DrawIntoWindow() {
 namespace internal {
 SDL_Window* Window() { return window; }
 SDL_Renderer* Renderer() { return renderer; }
-SDL_Texture* BackBuffer() { return drawingIntoWindow ? nullptr : backBuffer; }
+SDL_Texture* BackBuffer() { return softwareRenderer ? nullptr : backBuffer; }
 
 bool DrawsInSoftware() { return softwareRenderer; }
 
-SDL_Surface* WindowSurfaceForDirectDraw() {
-  if (!renderer || !drawingIntoWindow || SDL_GetRenderTarget(renderer) != nullptr) return nullptr;
+SDL_Renderer* CreatePictureRenderer(SDL_Window* onWindow) {
+  // The window's own format, so that a picture lying on its pixels is drawn
+  // exactly as one scaled into it.
+  Uint32 format = SDL_PIXELFORMAT_RGB888;
+  if (SDL_Surface* surface = SDL_GetWindowSurface(onWindow)) {
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) format = SDL_PIXELFORMAT_ARGB8888;
+  }
+  pictureStore.assign(static_cast<std::size_t>(screenWidth) * static_cast<std::size_t>(screenHeight), 0);
+  picture = SDL_CreateRGBSurfaceWithFormatFrom(pictureStore.data(), screenWidth, screenHeight, 32,
+                                               screenWidth * 4, format);
+  if (!picture) return nullptr;
+  pictureOnWindow = false;
+  barsToPaint = true;
+  SDL_Renderer* made = SDL_CreateSoftwareRenderer(picture);
+  if (!made) {
+    SDL_FreeSurface(picture);
+    picture = nullptr;
+  }
+  return made;
+}
+
+SDL_Surface* DirectDrawSurface() {
+  if (!DirectDrawingOn() || !picture || SDL_GetRenderTarget(renderer) != nullptr) return nullptr;
   if (SDL_RenderIsClipEnabled(renderer)) return nullptr;
   SDL_Rect viewport{};
   SDL_RenderGetViewport(renderer, &viewport);
@@ -107,12 +175,7 @@ SDL_Surface* WindowSurfaceForDirectDraw() {
       scaleX != 1.0f || scaleY != 1.0f) {
     return nullptr;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
-  if (!surface || surface->w != screenWidth || surface->h != screenHeight || SDL_MUSTLOCK(surface)) {
-    return nullptr;
-  }
-  const Uint32 format = surface->format->format;
-  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888 ? surface : nullptr;
+  return picture;
 }
 
 void BeforeDrawingOnBackBuffer(const SDL_Rect* opaqueArea) {
@@ -196,9 +259,9 @@ int Start(const WindowSettings& settings) {
   SDL_RendererInfo info{};
   softwareRenderer = renderer && SDL_GetRendererInfo(renderer, &info) == 0 &&
                      (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-  drawingIntoWindow = false;
   clearPending = false;
   if (!renderer) LogFailure("making a renderer", SDL_GetError());
+  if (softwareRenderer) AttachPicture(SDL_GetWindowSurface(window));
   if (!renderer || !internal::StartImages() || !internal::StartText()) {
     Shutdown();
     return -1;
@@ -215,6 +278,10 @@ void Shutdown() {
   internal::StopImages();
   if (backBuffer) internal::DestroyTexture(backBuffer);
   if (renderer) SDL_DestroyRenderer(renderer);
+  if (picture) SDL_FreeSurface(picture);
+  picture = nullptr;
+  pictureOnWindow = false;
+  pictureStore = {};
   // Without its X connection SDL would wait for ever to see the window go:
   // the window and SDL's video are left to the end of the process.
   const bool displayLost = DisplayLost();
@@ -242,12 +309,19 @@ int PumpEvents() {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) closed = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            event.window.event == SDL_WINDOWEVENT_SHOWN) {
+          barsToPaint = true;
+        }
         break;
       default:
         internal::HandleInputEvent(event);
         break;
     }
   }
+  // Between frames: a window surface remade for a new size is taken up
+  // before anything is drawn on the old one.
+  if (picture) AttachPicture(SDL_GetWindowSurface(window));
   return closed ? -1 : 0;
 }
 
@@ -287,8 +361,7 @@ int ScreenHeight() { return screenHeight; }
 void SelectBackBuffer() {
   internal::SelectTarget(nullptr);
   if (!renderer) return;
-  drawingIntoWindow = DrawIntoWindow();
-  if (!drawingIntoWindow && !backBuffer) {
+  if (!softwareRenderer && !backBuffer) {
     backBuffer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                    screenWidth, screenHeight);
     SDL_SetTextureBlendMode(backBuffer, SDL_BLENDMODE_NONE);
@@ -313,17 +386,20 @@ void PresentBackBuffer() {
   if (!renderer) return;
   internal::BeforeDrawingOnBackBuffer(nullptr);
   internal::SetRendererTarget(nullptr);
-  if (!drawingIntoWindow && backBuffer) {
-    const SDL_Rect dest = LetterboxRect();
+  if (picture) {
+    SDL_RenderFlush(renderer);
+    PresentPicture();
+  } else if (backBuffer) {
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    const SDL_Rect dest = LetterboxRect(outW, outH);
     if (dest.w != outW || dest.h != outH) {  // black bars beside the picture
       SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
       SDL_RenderClear(renderer);
     }
     SDL_RenderCopy(renderer, backBuffer, nullptr, &dest);
   }
-  SDL_RenderPresent(renderer);
+  SDL_RenderPresent(renderer);  // for the picture's renderer this only ends the frame
   internal::SetRendererTarget(internal::BackBuffer());
 }
 

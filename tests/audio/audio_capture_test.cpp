@@ -187,7 +187,7 @@ TEST_F(AudioCaptureTest, APileOfLoudSoundsOnTheBossSongNeverReachesFullScale) {
   const Levels pile = Measure(bytes, start, end);
   std::cout << "loud pile: " << pile << "\n";
   EXPECT_LT(std::max(pile.leftPeak, pile.rightPeak), 32767);
-  EXPECT_GT(std::min(pile.leftPeak, pile.rightPeak), 25000);  // loud, not muted
+  EXPECT_GT(std::min(pile.leftPeak, pile.rightPeak), 24000);  // held at the -2.5 dBFS ceiling, not muted
 }
 
 }  // namespace

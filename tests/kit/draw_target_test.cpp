@@ -129,17 +129,24 @@ TEST_F(DrawTargetTest, TheBackBufferIsClearedBeforeWhateverIsDrawnNext) {
 }
 
 // In a window of another size (fullscreen) the picture is drawn into a back
-// buffer of its own and scaled into the window, for the whole frame.
+// buffer of its own, directly as in a window of its size, and scaled into the
+// window, for the whole frame.
 TEST_F(DrawTargetTest, AResizedWindowKeepsItsBackBufferThroughTheFrame) {
   if (kit::ToggleFullscreen() != 0 || !kit::IsFullscreen()) GTEST_SKIP() << "no fullscreen here";
   kit::PumpEvents();
-  kit::SelectBackBuffer();
-  kit::DrawBox(0, 0, 800, 600, kit::MakeColour(0, 8, 68), true);
-  kit::SelectDrawTarget(0);  // as every object's drawing does
-  kit::SelectBackBuffer();
-  kit::DrawBox(10, 10, 20, 20, kit::MakeColour(255, 0, 0), true);
-  EXPECT_EQ(picture::Pixel(15, 15), (Rgb{255, 0, 0}));
-  EXPECT_EQ(picture::Pixel(400, 300), (Rgb{0, 8, 68}));
+  for (int frame = 0; frame < 2; ++frame) {
+    const long direct = kit::DirectDraws();
+    kit::SelectBackBuffer();
+    kit::DrawBox(0, 0, 800, 600, kit::MakeColour(0, 8, 68), true);
+    kit::SelectDrawTarget(0);  // as every object's drawing does
+    kit::SelectBackBuffer();
+    kit::DrawBox(10, 10, 20, 20, kit::MakeColour(255, 0, 0), true);
+    EXPECT_EQ(picture::Pixel(15, 15), (Rgb{255, 0, 0}));
+    EXPECT_EQ(picture::Pixel(400, 300), (Rgb{0, 8, 68}));
+    EXPECT_EQ(kit::DirectDraws() - direct, 2) << "frame " << frame;
+    kit::PresentBackBuffer();
+    kit::PumpEvents();
+  }
   kit::ToggleFullscreen();
 }
 

@@ -43,6 +43,8 @@ TEST(SoundLimiterTest, QuietSoundsComeBackAtTheirOwnLevel) {
   for (std::size_t i = 0; i < delay; ++i) ASSERT_EQ(samples[i], 0) << i;
   for (std::size_t i = delay; i < samples.size(); ++i) ASSERT_EQ(samples[i], before[i - delay] * 4) << i;
   EXPECT_EQ(limiter.gain(), 1.0f);
+  EXPECT_EQ(limiter.framesOut(), 4410);
+  EXPECT_EQ(limiter.framesHeldDown(), 0);
 }
 
 TEST(SoundLimiterTest, ASumOfLoudSoundsStaysBelowFullScaleAndTheLevelRecovers) {
@@ -53,10 +55,15 @@ TEST(SoundLimiterTest, ASumOfLoudSoundsStaysBelowFullScaleAndTheLevelRecovers) {
     EXPECT_LE(Peak(samples), 30934) << sounds << " sounds";  // -0.5 dBFS
     EXPECT_GT(Peak(samples, samples.size() / 2), 29000) << sounds << " sounds";  // still loud
   }
-  // Half a second of quiet afterwards: back to the full level.
-  auto quiet = Mix(kRate / 2, 1, 0.1, 0.25f);
-  limiter.Process(quiet.data(), kRate / 2);
+  // The loud stretches are counted as held down.
+  const long long held = limiter.framesHeldDown();
+  EXPECT_GT(held, 4 * kRate / 2 - kRate / 10);
+  // A second of quiet afterwards: back to the full level within a fraction of it.
+  auto quiet = Mix(kRate, 1, 0.1, 0.25f);
+  limiter.Process(quiet.data(), kRate);
   EXPECT_GT(limiter.gain(), 0.99f);
+  EXPECT_EQ(limiter.framesOut(), 3 * kRate);
+  EXPECT_LT(limiter.framesHeldDown() - held, kRate / 2);
 }
 
 }  // namespace

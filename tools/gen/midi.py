@@ -65,7 +65,7 @@ class Track:
     def add(self, tick, data, order=1):
         self.ev.append((tick, order, bytes(data)))
 
-    def setup(self, program=None, volume=100, pan=64, reverb=40, chorus=0):
+    def setup(self, program=None, volume=100, pan=64, reverb=40, chorus=0, expression=127):
         """Everything the loop needs to sound right, at tick 0."""
         c = self.ch
         self.add(0, [0xB0 | c, 121, 0], 0)           # reset controllers
@@ -75,7 +75,7 @@ class Track:
         self.add(0, [0xB0 | c, 10, pan], 0)
         self.add(0, [0xB0 | c, 91, reverb], 0)
         self.add(0, [0xB0 | c, 93, chorus], 0)
-        self.add(0, [0xB0 | c, 11, 127], 0)
+        self.add(0, [0xB0 | c, 11, expression], 0)  # a whole song's level, the mix kept
 
     def notes(self, events, offset=0, vel=96, gate=0.9, accent=None):
         for (t, L, ns) in events:

@@ -179,21 +179,28 @@ BOSS_FORM = ['I', 'A', 'A2', 'B', 'C', 'A', 'T']
 BOSS_TUNES = {'A': BOSS_A, 'A2': BOSS_A2, 'B': BOSS_B, 'C': BOSS_C}
 
 
+# The boss song's own balance stays; every part is turned down alike (the
+# expression controller, about 40 * log10(value / 127) dB in the synthesiser)
+# so that it sounds as loud as the stage song.
+BOSS_EXPRESSION = 99
+
+
 def boss01():
+    e = BOSS_EXPRESSION
     lead = Track('lead', 0)
-    lead.setup(program=62, volume=96, pan=64, reverb=45, chorus=10)     # synth brass
+    lead.setup(program=62, volume=96, pan=64, reverb=45, chorus=10, expression=e)     # synth brass
     gtr = Track('guitar', 1)
-    gtr.setup(program=30, volume=66, pan=36, reverb=30)                 # distortion guitar
+    gtr.setup(program=30, volume=66, pan=36, reverb=30, expression=e)                 # distortion guitar
     ost = Track('ostinato', 2)
-    ost.setup(program=81, volume=62, pan=92, reverb=40)                 # saw lead, quiet
+    ost.setup(program=81, volume=62, pan=92, reverb=40, expression=e)                 # saw lead, quiet
     bass = Track('bass', 3)
-    bass.setup(program=38, volume=110, pan=64, reverb=5)                # synth bass
+    bass.setup(program=38, volume=110, pan=64, reverb=5, expression=e)                # synth bass
     pad = Track('strings', 4)
-    pad.setup(program=48, volume=80, pan=50, reverb=70)
+    pad.setup(program=48, volume=80, pan=50, reverb=70, expression=e)
     timp = Track('timpani', 5)
-    timp.setup(program=47, volume=100, pan=70, reverb=50)
+    timp.setup(program=47, volume=100, pan=70, reverb=50, expression=e)
     drums = Track('drums', 9)
-    drums.setup(program=0, volume=104, reverb=25)
+    drums.setup(program=0, volume=104, reverb=25, expression=e)
 
     bar = 0
     for sec in BOSS_FORM:
