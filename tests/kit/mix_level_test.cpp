@@ -1,8 +1,8 @@
 // Sounds played through the whole mix (loaded with the mix's headroom, summed
-// by the mixer, brought back by the limiter) into SDL's disk audio driver,
-// compared with what went in. The headroom is undone by the limiter's make-up,
-// so it shows only here: in the steps of a quiet sound, and in how many loud
-// sounds can sum before the mixer's 16-bit sum would clip.
+// by the mixer, brought to the master level by the limiter) into SDL's disk
+// audio driver, compared with what went in. The headroom is undone by the
+// limiter's make-up, so it shows only here: in the steps of a quiet sound, and
+// in how many loud sounds can sum before the mixer's 16-bit sum would clip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr int kRate = 44100;
 constexpr int kToneHz = 330;
+// The mix's own figures, written out: a change to either must show here.
+constexpr float kHeadroom = 0.25f;
+constexpr float kMasterLevel = 0.36f;
 
 class MixLevelTest : public ::testing::Test {
  protected:
@@ -76,7 +79,7 @@ int Source(double amplitude, int frame) {
   return static_cast<int>(std::lround(amplitude * 32767.0 * std::sin(2.0 * std::numbers::pi * kToneHz * frame / kRate)));
 }
 
-TEST_F(MixLevelTest, AQuietSoundComesOutAtItsOwnLevelInTheHeadroomsSteps) {
+TEST_F(MixLevelTest, AQuietSoundComesOutAtTheMasterLevelInTheHeadroomsSteps) {
   constexpr double kAmplitude = 0.5;  // -6 dBFS: the limiter lets it through untouched
   constexpr int kFrames = kRate / 5;
   const std::vector<int> out = Play(kAmplitude, kFrames, 1);
@@ -85,15 +88,18 @@ TEST_F(MixLevelTest, AQuietSoundComesOutAtItsOwnLevelInTheHeadroomsSteps) {
   ASSERT_NE(start, out.end()) << "nothing was heard";
   const auto first = static_cast<std::size_t>(start - out.begin()) - 1;
   ASSERT_GE(out.size(), first + kFrames);
-  // A quarter of the range for each sound costs the mix two bits: the sound
-  // comes back at its level, rounded to steps of four.
-  int worst = 0;
+  // Each sound is kept at a quarter of its level, so the mix holds it in
+  // steps of four of its own; the limiter's make-up turns each step into
+  // master / headroom of the output, and only whole steps can come out.
+  const float step = kMasterLevel / kHeadroom;
+  double worst = 0;
   for (int frame = 1; frame < kFrames; ++frame) {
     const int got = out[first + static_cast<std::size_t>(frame)];
-    ASSERT_EQ(got % 4, 0) << "frame " << frame << ": " << got;
-    worst = std::max(worst, std::abs(got - Source(kAmplitude, frame)));
+    const auto steps = static_cast<float>(std::lround(static_cast<float>(got) / step));
+    ASSERT_EQ(std::lrint(steps * step), got) << "frame " << frame << ": not a whole step";
+    worst = std::max(worst, std::abs(got - static_cast<double>(kMasterLevel) * Source(kAmplitude, frame)));
   }
-  EXPECT_LE(worst, 2);
+  EXPECT_LE(worst, 1.5);
 }
 
 TEST_F(MixLevelTest, FourFullScaleSoundsAtOnceSumWithoutClippingAndAreHeldAtTheCeiling) {
@@ -110,8 +116,8 @@ TEST_F(MixLevelTest, FourFullScaleSoundsAtOnceSumWithoutClippingAndAreHeldAtTheC
     power += double(*it) * *it;
   }
   const double rms = std::sqrt(power / double(to - from));
-  EXPECT_LE(peak, 30934);  // -0.5 dBFS
-  EXPECT_GT(peak, 29000);
+  EXPECT_LE(peak, 24576);  // -2.5 dBFS
+  EXPECT_GT(peak, 23500);
   // Still a sine (a root mean square of 0.707 of its peak); a sum that had
   // clipped before the limiter would be flattened toward a square.
   EXPECT_NEAR(rms / peak, std::numbers::sqrt2 / 2, 0.01) << "peak " << peak << ", rms " << rms;
