@@ -21,6 +21,10 @@ void FlushWrittenFiles();
 
 namespace kit::internal {
 
+// iconv's name for Windows' Shift-JIS: glibc knows CP932, the browser's C
+// library (musl) only SHIFT_JIS, the same for the characters the game uses.
+const char* ShiftJisCharset();
+
 // While one is alive, ALSA's library does not write its failed probes of sound
 // cards to stderr. A browser has no ALSA: there it does nothing.
 class QuietSoundCardProbe {

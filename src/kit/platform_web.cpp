@@ -15,6 +15,7 @@ struct Frames {
 
 void OneFrame(void* data) {
   auto* frames = static_cast<Frames*>(data);
+  EM_ASM({ Module['passes'] = (Module['passes'] || 0) + 1; });  // the page's and its test's count
   if (frames->pass()) return;
   emscripten_cancel_main_loop();
   frames->done();
@@ -44,6 +45,8 @@ void FlushWrittenFiles() {
 }  // namespace kit
 
 namespace kit::internal {
+
+const char* ShiftJisCharset() { return "SHIFT_JIS"; }
 
 QuietSoundCardProbe::QuietSoundCardProbe() = default;
 QuietSoundCardProbe::~QuietSoundCardProbe() = default;
