@@ -31,8 +31,10 @@ set(web_link_options
 # options and output.
 add_executable(quillorb-sim src/sim_main.cpp)
 target_link_libraries(quillorb-sim PRIVATE quillorb_sim)
+# Compiled at start, without fetch(): node 20 has a fetch() that emscripten
+# 3.1.6 would try on the .wasm's path.
 target_link_options(quillorb-sim PRIVATE ${web_link_options} -sNODERAWFS=1 -sEXIT_RUNTIME=1
-  -sENVIRONMENT=node)
+  -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
 
 # The game for the page (web/index.html): a module the page starts itself,
 # with res/ and the General MIDI sound font preloaded where the game reads them.

@@ -105,6 +105,8 @@
       onRuntimeInitialized() { waitForGesture(); },
     };
     game.quillorbSynth = makeSynth(game);
+    game.framesPassed = function () { return game.passes || 0; };
+    window.quillorbGame = game;  // for tests/web/browser_test.js
     Quillorb(game).catch(function (error) {
       tell('The game could not be loaded: ' + error);
     });
