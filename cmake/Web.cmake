@@ -19,12 +19,18 @@ set_target_properties(PkgConfig::SDL PROPERTIES
   INTERFACE_LINK_LIBRARIES "${web_lib_files}")
 
 add_subdirectory(src)
+# Where no thread can start, making one throws as a failed start does
+# (kit/worker.h), and its callers catch that: they need C++ exceptions,
+# which emscripten leaves out unless asked.
+set_source_files_properties(src/kit/image_decode.cpp src/kit/midi.cpp DIRECTORY src
+  PROPERTIES COMPILE_OPTIONS -fexceptions)
 
 # SDL 2.26 calls two of the runtime's JavaScript functions that emscripten
 # 3.1.6 does not put in by itself; web/sdl_runtime.js holds the one it lacks.
 set(web_link_options
-  -sALLOW_MEMORY_GROWTH=1
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$dynCall','$autoResumeAudioContext']"
+  -sALLOW_MEMORY_GROWTH=1 -fexceptions
+  # From a file: CMake's link scripts would double the names' dollar signs.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_runtime_functions.json
   --js-library ${CMAKE_SOURCE_DIR}/web/sdl_runtime.js)
 
 # The simulator for node, on the real file system, with the native one's
@@ -34,7 +40,7 @@ target_link_libraries(quillorb-sim PRIVATE quillorb_sim)
 # Compiled at start, without fetch(): node 20 has a fetch() that emscripten
 # 3.1.6 would try on the .wasm's path.
 target_link_options(quillorb-sim PRIVATE ${web_link_options} -sNODERAWFS=1 -sEXIT_RUNTIME=1
-  -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0)
+  -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 --pre-js ${CMAKE_SOURCE_DIR}/web/node_pre.js)
 
 # The game for the page (web/index.html): a module the page starts itself,
 # with res/ and the General MIDI sound font preloaded where the game reads them.
