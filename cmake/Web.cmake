@@ -31,7 +31,7 @@ set(web_link_options
   -sALLOW_MEMORY_GROWTH=1 -fexceptions
   # From a file: CMake's link scripts would double the names' dollar signs.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/sdl_runtime_functions.json
-  --js-library ${CMAKE_SOURCE_DIR}/web/sdl_runtime.js)
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/sdl_runtime.js")
 
 # The simulator for node, on the real file system, with the native one's
 # options and output.
@@ -50,5 +50,6 @@ target_link_libraries(quillorb PRIVATE quillorb_app)
 target_link_options(quillorb PRIVATE ${web_link_options}
   -sMODULARIZE=1 -sEXPORT_NAME=Quillorb -sENVIRONMENT=web -lidbfs.js -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
-  --preload-file ${CMAKE_SOURCE_DIR}/res@/res
-  --preload-file ${QUILLORB_SOUND_FONT}@${QUILLORB_SOUND_FONT})
+  # SHELL: keeps CMake from merging the repeated option.
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/res@/res"
+  "SHELL:--preload-file ${QUILLORB_SOUND_FONT}@${QUILLORB_SOUND_FONT}")
