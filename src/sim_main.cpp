@@ -91,11 +91,21 @@ struct Options {
   bool paced = false;
 };
 
-bool ReadLong(const char* text, long lo, long hi, long& value) {
+// In long long: a long has 32 bits where the simulator runs as WebAssembly.
+bool ReadLong(const char* text, long long lo, long long hi, long& value) {
   char* end = nullptr;
   errno = 0;
-  const long v = std::strtol(text, &end, 10);
+  const long long v = std::strtoll(text, &end, 10);
   if (errno != 0 || end == text || *end != '\0' || v < lo || v > hi) return false;
+  value = v;
+  return true;
+}
+
+bool ReadSeed(const char* text, long long& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0' || v < 0 || v > 4294967295LL) return false;
   value = v;
   return true;
 }
@@ -115,12 +125,13 @@ int ParseOptions(int argc, char** argv, Options& o) {
     };
     const char* v = nullptr;
     long n = 0;
+    long long seed = 0;
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       return 1;
     } else if (arg == "--seed") {
-      if (!value(v) || !ReadLong(v, 0, 4294967295L, n)) return Fail("--seed needs 0..4294967295");
-      o.seed = static_cast<std::uint32_t>(n);
+      if (!value(v) || !ReadSeed(v, seed)) return Fail("--seed needs 0..4294967295");
+      o.seed = static_cast<std::uint32_t>(seed);
     } else if (arg == "--frames") {
       if (!value(v) || !ReadLong(v, 0, 100000000L, o.frames)) return Fail("--frames needs 0..100000000");
     } else if (arg == "--script") {

@@ -12,6 +12,7 @@
 
 #include "shared/game_state.h"
 #include "app/save_location.h"
+#include "kit/platform.h"
 #include "kit/regular_file.h"
 
 namespace {
@@ -152,4 +153,5 @@ void SaveLevel() {
   const bool ok = fchmod(fd, mode) == 0 &&
                   WriteAll(fd, std::to_string(GameState.level) + "\n") && fsync(fd) == 0;
   if (close(fd) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
+  kit::FlushWrittenFiles();
 }

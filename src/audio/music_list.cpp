@@ -1,10 +1,9 @@
 #include "audio/music_list.h"
 
-#include <iconv.h>
-
 #include <algorithm>
 #include <cerrno>
 
+#include "kit/shift_jis.h"
 #include "kit/text_file.h"
 
 std::int64_t LenientId(std::string_view field) {
@@ -24,27 +23,7 @@ std::int64_t LenientId(std::string_view field) {
   return negative ? -value : value;
 }
 
-std::optional<std::string> ShiftJisToUtf8(std::string_view text) {
-  if (std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
-    return std::string(text);
-  }
-  // One converter for the whole run; the game reads its lists on one thread.
-  static iconv_t converter = iconv_open("UTF-8", "CP932");
-  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-  iconv(converter, nullptr, nullptr, nullptr, nullptr);
-  std::string input(text);
-  std::string output(input.size() * 3 + 4, '\0');  // a Shift-JIS character grows to 3 bytes at most
-  char* in = input.data();
-  std::size_t inLeft = input.size();
-  char* out = output.data();
-  std::size_t outLeft = output.size();
-  if (iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1) ||
-      iconv(converter, nullptr, nullptr, &out, &outLeft) == static_cast<std::size_t>(-1)) {
-    return std::nullopt;
-  }
-  output.resize(output.size() - outLeft);
-  return output;
-}
+std::optional<std::string> ShiftJisToUtf8(std::string_view text) { return kit::ShiftJisToUtf8(text); }
 
 std::optional<MusicListEntry> ParseMusicListLine(std::string_view line) {
   // The line was read into a C string: it ends at its first NUL byte.

@@ -11,7 +11,6 @@
 #include <mutex>
 #include <new>
 #include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -24,6 +23,7 @@
 #include "kit/file_search.h"
 #include "kit/image_internal.h"
 #include "kit/internal.h"
+#include "kit/worker.h"
 #include "kit/regular_file.h"
 
 namespace kit {
@@ -118,7 +118,7 @@ std::condition_variable aheadDone;
 std::list<Ahead> ahead;
 bool listing = false;  // the thread has yet to list its files
 // Declared last, so that at exit it is joined before what it writes is gone.
-std::jthread aheadThread;
+internal::Worker aheadThread;
 
 // A fork (SDL_Init's D-Bus starts its helper so, without a session bus) copies
 // only the forking thread: a lock this thread held inside the allocator then
@@ -135,7 +135,7 @@ void HoldOffForks() {
   });
 }
 
-void DecodeAhead(std::vector<std::string> folders, std::stop_token stop) {
+void DecodeAhead(std::vector<std::string> folders, internal::WorkerStop stop) {
   std::vector<Ahead*> items;
   {
     std::lock_guard<std::mutex> noFork(forkGate);
@@ -272,8 +272,8 @@ void BeginDecodingImages(const std::vector<std::string>& folders) {
   HoldOffForks();
   internal::EndForkedChildrenAtExit();
   try {
-    aheadThread = std::jthread(
-        [folders](std::stop_token stop) { DecodeAhead(folders, std::move(stop)); });
+    aheadThread = internal::Worker(
+        [folders](internal::WorkerStop stop) { DecodeAhead(folders, std::move(stop)); });
   } catch (const std::system_error&) {
     // No thread to be had: each picture is decoded as it is loaded.
     std::lock_guard<std::mutex> hold(aheadLock);

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
@@ -16,8 +15,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <new>
-#include <thread>
 #include <vector>
 
 #include "kit/internal.h"
@@ -26,6 +23,8 @@
 #include "kit/midi_file.h"
 #include "kit/midi_sequencer.h"
 #include "kit/sound.h"
+#include "kit/synth.h"
+#include "kit/worker.h"
 
 namespace kit {
 namespace {
@@ -38,66 +37,7 @@ const std::vector<std::string> kUsualFonts = {
     "/usr/share/sounds/sf2/default-GM.sf2",
     "/usr/share/sounds/sf2/FluidR3_GM.sf2",
 };
-// The synthesiser's gain at full level: the level our songs were balanced at.
-constexpr float kFullGain = 1.2f;
 constexpr int kBlockFrames = 1024;
-
-// The one synthesiser, holding the sound font; made at the first registration.
-class FluidSynth final : public MidiSequencer::Synth {
- public:
-  ~FluidSynth() override {
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
-  }
-
-  // False when the font is damaged or memory runs out; never throws.
-  static std::unique_ptr<FluidSynth> Make(const std::string& font, int rate) {
-    try {
-      auto made = std::make_unique<FluidSynth>();
-      if (made->Load(font, rate)) return made;
-    } catch (const std::bad_alloc&) {
-    }
-    return nullptr;
-  }
-
-  bool Load(const std::string& font, int rate) {
-    settings_ = new_fluid_settings();
-    if (!settings_) return false;
-    fluid_settings_setnum(settings_, "synth.sample-rate", rate);
-    synth_ = new_fluid_synth(settings_);
-    if (!synth_ || fluid_synth_sfload(synth_, font.c_str(), 1) == FLUID_FAILED) return false;
-    // Headroom: the song is mixed well below its level and the limiter after
-    // the mix brings it back, so music and effects together never clip.
-    fluid_synth_set_gain(synth_, kFullGain * internal::kMixHeadroom);
-    font_ = font;
-    return true;
-  }
-  const std::string& font() const { return font_; }
-
-  void Message(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
-    const int channel = status & 0x0F;
-    switch (status & 0xF0) {
-      case 0x80: fluid_synth_noteoff(synth_, channel, data1); break;
-      case 0x90: fluid_synth_noteon(synth_, channel, data1, data2); break;  // velocity 0: off
-      case 0xA0: fluid_synth_key_pressure(synth_, channel, data1, data2); break;
-      case 0xB0: fluid_synth_cc(synth_, channel, data1, data2); break;
-      case 0xC0: fluid_synth_program_change(synth_, channel, data1); break;
-      case 0xD0: fluid_synth_channel_pressure(synth_, channel, data1); break;
-      case 0xE0: fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7)); break;
-      default: break;
-    }
-  }
-  void Reset() override { fluid_synth_system_reset(synth_); }
-  void NotesOff() override { fluid_synth_all_notes_off(synth_, -1); }
-  void Render(float* left, float* right, int frames) override {
-    fluid_synth_write_float(synth_, frames, left, 0, 1, right, 0, 1);
-  }
-
- private:
-  fluid_settings_t* settings_ = nullptr;
-  fluid_synth_t* synth_ = nullptr;
-  std::string font_;
-};
 
 bool deviceOpen = false;
 // The font in use: empty until chosen, and when none was found.
@@ -108,7 +48,7 @@ std::map<int, std::shared_ptr<const SequencedSong>> songs;
 int playingId = -1;
 std::atomic<int> masterVolume{0};
 int startCount = 0;
-std::unique_ptr<FluidSynth> synth;
+std::unique_ptr<internal::SoundFontSynth> synth;
 
 // Shared with the audio thread. Every holder of the lock does a bounded amount
 // of work: the hook renders one buffer, the controls only change state.
@@ -199,12 +139,12 @@ std::shared_ptr<const SequencedSong> ReadSong(const std::string& path) {
 // for its synthesiser).
 std::string fontLoading;  // the font it reads
 std::atomic<bool> fontLoaded{false};
-std::unique_ptr<FluidSynth> loadedEarly;  // the loader's result, once fontLoaded
+std::unique_ptr<internal::SoundFontSynth> loadedEarly;  // the loader's result, once fontLoaded
 std::mutex fontGateLock;
 std::condition_variable_any fontGate;
 bool fontMayLoad = false;  // under fontGateLock
 // Declared last, so that at exit it is joined before what it writes is gone.
-std::jthread fontLoader;
+internal::Worker fontLoader;
 
 bool FontLoadingFor(const std::string& font) { return fontLoader.joinable() && fontLoading == font; }
 
@@ -218,7 +158,7 @@ void LetFontLoad() {
 
 // needed: the synthesiser is wanted, so a load not yet begun is done now;
 // otherwise it is called off.
-std::unique_ptr<FluidSynth> TakeEarlyLoad(bool needed) {
+std::unique_ptr<internal::SoundFontSynth> TakeEarlyLoad(bool needed) {
   if (fontLoader.joinable()) {
     if (needed) {
       LetFontLoad();
@@ -237,7 +177,7 @@ void ReleaseSynth() {
   synth.reset();
 }
 
-void UseSynth(std::unique_ptr<FluidSynth> made) {
+void UseSynth(std::unique_ptr<internal::SoundFontSynth> made) {
   {
     std::lock_guard<std::mutex> hold(playerLock);
     lastLevel = -1.0f;
@@ -268,7 +208,7 @@ bool EnsureSynth() {
   if ((synth && synth->font() == soundFont) || FontLoadingFor(soundFont)) return true;
   AdoptEarlyLoad(true);  // another font's: finished and dropped
   ReleaseSynth();
-  auto made = FluidSynth::Make(soundFont, internal::kAudioRate);
+  auto made = internal::LoadSynth(soundFont, internal::kAudioRate);
   if (!made) {
     NoteFontFailed(soundFont);
     return false;
@@ -318,15 +258,19 @@ void BeginLoadingSoundFont() {
     fontMayLoad = false;
   }
   internal::EndForkedChildrenAtExit();
-  fontLoader = std::jthread([font = soundFont](std::stop_token stop) {
-    {
-      std::unique_lock<std::mutex> hold(fontGateLock);
-      if (!fontGate.wait(hold, stop, [] { return fontMayLoad; })) return;  // called off
-    }
-    // Only this thread touches loadedEarly until fontLoaded says it is done.
-    loadedEarly = FluidSynth::Make(font, internal::kAudioRate);
-    fontLoaded.store(true, std::memory_order_release);
-  });
+  try {
+    fontLoader = internal::Worker([font = soundFont](internal::WorkerStop stop) {
+      {
+        std::unique_lock<std::mutex> hold(fontGateLock);
+        if (!internal::WaitUnlessStopped(fontGate, hold, stop, [] { return fontMayLoad; })) return;  // called off
+      }
+      // Only this thread touches loadedEarly until fontLoaded says it is done.
+      loadedEarly = internal::LoadSynth(font, internal::kAudioRate);
+      fontLoaded.store(true, std::memory_order_release);
+    });
+  } catch (const std::system_error&) {
+    // No thread to be had: the first registration reads the font.
+  }
 }
 
 void CloseMidiDevice() {

@@ -16,4 +16,13 @@ double RandomUnit();
 // a huge level or a runaway value cannot overflow (NaN gives 0).
 std::int32_t ClampToInt32(double value);
 
+// Sine and cosine of an angle in radians, correctly rounded (to about 2^-100
+// before the last rounding) with nothing but double additions and products,
+// so every platform and C library gives the same bits: the C libraries' own
+// differ in the last bit for a few angles in a thousand, and a run would
+// part from its recording. Angles beyond a million radians, which the game
+// never makes, fall back to the C library.
+double Sin(double radians);
+double Cos(double radians);
+
 }  // namespace kit

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +24,7 @@
 #include "kit/internal.h"
 #include "kit/log.h"
 #include "kit/quit_requests.h"
+#include "kit/platform.h"
 #include "kit/regular_file.h"
 #include "kit/sound_limiter.h"
 
@@ -132,31 +132,6 @@ void LeaveHeadroom(Mix_Chunk& chunk) {
     samples[i] = static_cast<std::int16_t>(std::lrint(samples[i] * internal::kMixHeadroom));
   }
 }
-
-// ALSA's library writes every failed probe of a sound card to stderr through
-// its own error handler: eight lines on a machine without one, though we go on
-// silent and say so ourselves. SDL loads ALSA at run time, so its handler is
-// silenced the same way, only while the device is being opened.
-class QuietAlsa {
- public:
-  QuietAlsa() : library_(dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
-    if (library_) setHandler_ = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
-    if (setHandler_) setHandler_(&Ignore);
-  }
-  ~QuietAlsa() {
-    if (setHandler_) setHandler_(nullptr);  // ALSA's own handler again
-    if (library_) dlclose(library_);
-  }
-  QuietAlsa(const QuietAlsa&) = delete;
-  QuietAlsa& operator=(const QuietAlsa&) = delete;
-
- private:
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  static void Ignore(const char*, int, const char*, int, const char*, ...) {}
-  void* library_;
-  SetHandler setHandler_ = nullptr;
-};
 
 Sound* Find(int handle) {
   auto it = sounds.find(handle);
@@ -440,7 +415,7 @@ int OpenAudioDevice() {
   };
   bool opened = false;
   {
-    QuietAlsa quiet;
+    internal::QuietSoundCardProbe quiet;
     opened = open();
   }
   if (!opened) {

@@ -76,8 +76,8 @@ constexpr EnemyShot kBurstShot{4, 0.9, 180, 12.0};
 double Radians(double degrees) { return degrees * std::numbers::pi / 180.0; }
 
 Vector2 Rotate(Vector2 u, double degrees) {
-  const double c = std::cos(Radians(degrees));
-  const double s = std::sin(Radians(degrees));
+  const double c = kit::Cos(Radians(degrees));
+  const double s = kit::Sin(Radians(degrees));
   return {u.x * c - u.y * s, u.x * s + u.y * c};
 }
 }  // namespace
@@ -147,8 +147,8 @@ void CBoss::Attack() {
       if (age >= kFanFrom && age % kFanEvery == 0) {
         for (int k = -2; k <= 2; ++k) {
           const double theta = Radians(kFanTurn * age + kFanGap * k);
-          Fire(-std::cos(theta) * kFanSpeed + kFanCarry * vx,
-               -std::sin(theta) * kFanSpeed + kFanCarry * vy, kFanShot);
+          Fire(-kit::Cos(theta) * kFanSpeed + kFanCarry * vx,
+               -kit::Sin(theta) * kFanSpeed + kFanCarry * vy, kFanShot);
         }
       }
       break;

@@ -29,8 +29,8 @@ CItem::CItem(ItemType itemType, double x, double y)
   const double angle = r1 * 360.0 / 268435456.0;
   const double speed = 10.0 + 6.0 * r2 / static_cast<double>(kit::kRandomSteps);
   const double radians = angle * std::numbers::pi / 180.0;
-  vx = speed * std::cos(radians);
-  vy = speed * std::sin(radians);
+  vx = speed * kit::Cos(radians);
+  vy = speed * kit::Sin(radians);
 }
 
 void CItem::Update() {

@@ -67,8 +67,8 @@ void FirePuff(const CObject& dragon, const Volley& volley, double spreadDegrees,
   const double r2 = kit::RandomRange(0, 1);
   const double a = r1 * spreadDegrees * r2 * std::numbers::pi / 180.0;
   const double speed = baseSpeed + 4 * u;
-  Fire(dragon, volley, dragon.x + 18, dragon.y, std::cos(a) * speed + dragon.vx,
-       std::sin(a) * speed + dragon.vy);
+  Fire(dragon, volley, dragon.x + 18, dragon.y, kit::Cos(a) * speed + dragon.vx,
+       kit::Sin(a) * speed + dragon.vy);
 }
 
 }  // namespace
