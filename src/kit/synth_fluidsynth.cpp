@@ -1,12 +1,32 @@
 #include <fluidsynth.h>
 
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "kit/internal.h"
 #include "kit/synth.h"
 
 namespace kit::internal {
 namespace {
+
+// FluidSynth does not check every allocation while it reads a font, and
+// crashes where memory runs out half-way. The font's samples are held in
+// memory whole, so room for twice the file (and some to spare) is asked for
+// first, and the font is left unread where there is none.
+bool RoomForFont(const std::string& font) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(font, error);
+  if (error) return true;  // FluidSynth says what is wrong with it
+  constexpr std::uintmax_t kSpare = std::uintmax_t{64} << 20;
+  if (size > (SIZE_MAX - kSpare) / 4) return false;
+  void* room = std::malloc(static_cast<std::size_t>(4 * size + kSpare));
+  if (!room) return false;
+  std::free(room);
+  return true;
+}
 
 // The one synthesiser, holding the sound font; made at the first registration.
 class FluidSynth final : public SoundFontSynth {
@@ -21,7 +41,7 @@ class FluidSynth final : public SoundFontSynth {
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", rate);
     synth_ = new_fluid_synth(settings_);
-    if (!synth_ || fluid_synth_sfload(synth_, font.c_str(), 1) == FLUID_FAILED) return false;
+    if (!synth_ || !RoomForFont(font) || fluid_synth_sfload(synth_, font.c_str(), 1) == FLUID_FAILED) return false;
     // Headroom: the song is mixed well below its level and the limiter after
     // the mix brings it back, so music and effects together never clip.
     fluid_synth_set_gain(synth_, kFullGain * internal::kMixHeadroom);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,13 @@ SDL_Renderer* CreatePictureRenderer(SDL_Window* onWindow) {
   if (SDL_Surface* surface = SDL_GetWindowSurface(onWindow)) {
     if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) format = SDL_PIXELFORMAT_ARGB8888;
   }
-  pictureStore.assign(static_cast<std::size_t>(screenWidth) * static_cast<std::size_t>(screenHeight), 0);
+  try {
+    pictureStore.assign(static_cast<std::size_t>(screenWidth) * static_cast<std::size_t>(screenHeight), 0);
+  } catch (const std::bad_alloc&) {
+    // The kit cannot start without its picture: a failed start, not an abort.
+    SDL_SetError("no memory for the %dx%d picture", screenWidth, screenHeight);
+    return nullptr;
+  }
   picture = SDL_CreateRGBSurfaceWithFormatFrom(pictureStore.data(), screenWidth, screenHeight, 32,
                                                screenWidth * 4, format);
   if (!picture) return nullptr;

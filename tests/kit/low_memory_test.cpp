@@ -14,6 +14,7 @@
 
 #include "audio/audio_test_support.h"
 #include "kit/sound.h"
+#include "kit/synth.h"
 #include "support/watchdog.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -79,6 +80,30 @@ TEST_F(LowMemoryTest, ASoundThatDoesNotFitIsLeftOut) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status)) << "the loader ended the process (signal " << WTERMSIG(status) << ")";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a sound loaded that could not fit";
+}
+
+// FluidSynth crashes where memory runs out half-way through a font; the kit
+// asks for the room first and leaves the music silent instead.
+TEST_F(LowMemoryTest, ASoundFontThatDoesNotFitLeavesTheMusicSilent) {
+#ifdef QUILLORB_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
+#endif
+  const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+  if (!std::filesystem::exists(font)) GTEST_SKIP() << "no " << font;
+  const Watchdog watchdog(60, "loading a sound font with too little memory");
+  const long long mapped = MappedBytes();
+  ASSERT_GT(mapped, 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit cap{static_cast<rlim_t>(mapped + (16 << 20)), static_cast<rlim_t>(mapped + (16 << 20))};
+    setrlimit(RLIMIT_AS, &cap);
+    _exit(kit::internal::LoadSynth(font, 44100) == nullptr ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "reading the font ended the process (signal " << WTERMSIG(status) << ")";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a font loaded that could not fit";
 }
 
 }  // namespace
