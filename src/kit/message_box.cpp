@@ -93,6 +93,9 @@ bool ShowUntilClosedOrQuit(const std::string& caption, const std::string& text) 
   try {
     shower = std::thread([box, caption, text, parent] {
       const int result = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), parent);
+      // SDL keeps this thread's error text until asked: only its own threads
+      // free theirs as they end.
+      SDL_TLSCleanup();
       std::lock_guard<std::mutex> hold(box->lock);
       box->result = result;
       box->done = true;

@@ -33,6 +33,7 @@ fail() {
   [[ -s "$work/err" ]] && sed 's/^/  stderr: /' "$work/err"
   exit 1
 }
+source "$(dirname "$0")/../support/game_process.sh"
 
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "$deb" \
@@ -53,18 +54,7 @@ run_game() {
   (cd "$work" && exec "$@" env XDG_DATA_HOME="$work/data" HOME="$work" "$game") 2>"$work/err" &
   gpid=$!
   # Every wrapper execs the next, so the game keeps this process id.
-  for _ in $(seq 300); do
-    kill -0 "$gpid" 2>/dev/null || break
-    mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$gpid/status" 2>/dev/null)
-    [[ -n "$mask" ]] && (( (16#$mask >> 14) & 1 )) && { sleep 1; kill -TERM "$gpid"; break; }
-    sleep 0.1
-  done
-  for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$gpid" 2>/dev/null && fail "the installed game did not end"
-  wait "$gpid"
-  local status=$?
-  gpid=
-  return $status
+  end_game_when_ready 1 "the installed game"
 }
 
 run_game || fail "the installed game ended with $?"

@@ -20,6 +20,7 @@ fail() {
   [[ -s "$work/err" ]] && sed 's/^/  stderr: /' "$work/err"
   exit 1
 }
+source "$(dirname "$0")/../support/game_process.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software
 
 prefix=$work/prefix
@@ -40,19 +41,7 @@ run_game() {
   shift 2
   (cd "$dir" && exec env "$@" "$exe") 2>"$work/err" &
   gpid=$!
-  for _ in $(seq 300); do
-    kill -0 "$gpid" 2>/dev/null || break
-    # Bit 14 of the caught-signal mask is SIGTERM.
-    mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$gpid/status" 2>/dev/null)
-    [[ -n "$mask" ]] && (( (16#$mask >> 14) & 1 )) && { sleep 0.5; kill -TERM "$gpid"; break; }
-    sleep 0.1
-  done
-  for _ in $(seq 200); do kill -0 "$gpid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$gpid" 2>/dev/null && fail "the game did not end"
-  wait "$gpid"
-  local status=$?
-  gpid=
-  return $status
+  end_game_when_ready 0.5 "the game"
 }
 
 mkdir -p "$work/elsewhere" "$work/home"
