@@ -2,7 +2,7 @@
 // animation frame of the page. The page preloads res/ and the sound font and
 // keeps ./save in IndexedDB (web/index.html).
 #include "app/application.h"
-#include "app/game_state.h"
+#include "shared/game_state.h"
 #include "kit/platform.h"
 
 int main() {

@@ -58,7 +58,11 @@ class LibraryMessagesToLog {
  public:
   explicit LibraryMessagesToLog(std::vector<std::string>& lines) : lines_(lines) {
     std::fflush(stderr);
+#if defined(__EMSCRIPTEN__)
+    return;  // the browser's console has no descriptors to swap
+#else
     scratch_ = memfd_create("quillorb-decoder-messages", MFD_CLOEXEC);
+#endif
     if (scratch_ < 0) return;
     saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
     if (saved_ < 0 || dup2(scratch_, STDERR_FILENO) < 0) {

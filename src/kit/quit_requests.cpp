@@ -22,6 +22,7 @@ std::atomic<bool> displayLost{false};
 
 void OnQuitSignal(int signal) { quitSignal = signal; }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
 // Xlib's own handlers print and call exit(), which runs the exit work of every
 // library while our threads still play sound. Ours only note the loss: with
 // an exit handler that returns, Xlib marks the connection dead and every
@@ -37,6 +38,7 @@ int OnIoError(Display*) {
 }
 
 void OnIoErrorExit(Display*, void*) { displayLost.store(true); }
+#endif
 
 }  // namespace
 
@@ -52,6 +54,7 @@ void CatchQuitSignals() {
 }
 
 void CatchDisplayLoss() {
+#if defined(SDL_VIDEO_DRIVER_X11)
   SDL_Window* window = internal::Window();
   if (!window) return;
   SDL_SysWMinfo info;
@@ -69,6 +72,7 @@ void CatchDisplayLoss() {
     LogFailure("watching the X connection", "this Xlib cannot survive its loss");
   }
   dlclose(xlib);  // still loaded by SDL
+#endif  // other displays (the browser's canvas) cannot be lost under the game
 }
 
 bool QuitRequested() { return quitSignal != 0 || displayLost.load(); }
