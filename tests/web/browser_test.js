@@ -109,8 +109,9 @@ async function brightness(page) {
     });
     check(offer === 'Play again', 'Escape ends the run and the page offers another (' + offer + ')');
     const before = await page.evaluate(function () {
-      return window.quillorbGame.FS.readFile('/save/level.dat', {encoding: 'utf8'});
+      try { return window.quillorbGame.FS.readFile('/save/level.dat', {encoding: 'utf8'}); } catch (e) { return null; }
     });
+    check(before !== null, 'Escape saved the level (' + JSON.stringify(before) + ')');
     await page.reload();
     await sleep(3000);
     const after = await page.evaluate(function () {
