@@ -5,6 +5,7 @@
 // build skips it.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,24 @@ long long MappedBytes() {
   return -1;
 }
 
+// Runs body in a child whose address space is capped 16 MB above what this
+// process maps now; the child's exit status, or -signal when it was killed.
+int RunWithLittleMemory(const std::function<int()>& body) {
+  const long long mapped = MappedBytes();
+  if (mapped <= 0) return -1000;
+  const pid_t child = fork();
+  if (child < 0) return -1000;
+  if (child == 0) {
+    const auto limit = static_cast<rlim_t>(mapped + (16 << 20));
+    const rlimit cap{limit, limit};
+    setrlimit(RLIMIT_AS, &cap);
+    _exit(body());
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1000;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
 class LowMemoryTest : public AudioTest {
  protected:
   ScratchDir dir;
@@ -62,24 +81,16 @@ TEST_F(LowMemoryTest, ASoundThatDoesNotFitIsLeftOut) {
   constexpr std::uint32_t kBytes = 48000u * 16 * 100;
   WriteFile("big.wav", WavHeader(1, 8, 48000, 16, kBytes));
   std::filesystem::resize_file("big.wav", kBytes + 44);
-  const long long mapped = MappedBytes();
-  ASSERT_GT(mapped, 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit cap{static_cast<rlim_t>(mapped + (16 << 20)), static_cast<rlim_t>(mapped + (16 << 20))};
-    setrlimit(RLIMIT_AS, &cap);
+  const int status = RunWithLittleMemory([] {
     int failures = 0;
     for (int mode : {0, 2}) {
       kit::SetSoundCreationMode(mode);
       if (kit::LoadSoundFile("big.wav") != -1) ++failures;
     }
-    _exit(failures);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "the loader ended the process (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a sound loaded that could not fit";
+    return failures;
+  });
+  ASSERT_GE(status, 0) << "the loader ended the process (signal " << -status << ")";
+  EXPECT_EQ(status, 0) << "a sound loaded that could not fit";
 }
 
 // FluidSynth crashes where memory runs out half-way through a font; the kit
@@ -91,19 +102,9 @@ TEST_F(LowMemoryTest, ASoundFontThatDoesNotFitLeavesTheMusicSilent) {
   const std::string font = "/usr/share/sounds/sf2/TimGM6mb.sf2";
   if (!std::filesystem::exists(font)) GTEST_SKIP() << "no " << font;
   const Watchdog watchdog(60, "loading a sound font with too little memory");
-  const long long mapped = MappedBytes();
-  ASSERT_GT(mapped, 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit cap{static_cast<rlim_t>(mapped + (16 << 20)), static_cast<rlim_t>(mapped + (16 << 20))};
-    setrlimit(RLIMIT_AS, &cap);
-    _exit(kit::internal::LoadSynth(font, 44100) == nullptr ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << "reading the font ended the process (signal " << WTERMSIG(status) << ")";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "a font loaded that could not fit";
+  const int status = RunWithLittleMemory([&font] { return kit::internal::LoadSynth(font, 44100) == nullptr ? 0 : 1; });
+  ASSERT_GE(status, 0) << "reading the font ended the process (signal " << -status << ")";
+  EXPECT_EQ(status, 0) << "a font loaded that could not fit";
 }
 
 }  // namespace
