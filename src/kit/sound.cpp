@@ -227,29 +227,32 @@ std::string MeasureOgg(const std::vector<std::uint8_t>& head, const std::vector<
   return "no length in its last page";
 }
 
+// Up to count bytes of the file from the given offset; fewer where it ends
+// or a read fails.
+std::vector<std::uint8_t> ReadAt(int fd, std::uint64_t from, std::size_t count) {
+  std::vector<std::uint8_t> bytes(count);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(from + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
 // Checks the header against the limits; empty when the file may be decoded.
 std::string CheckSoundFile(int fd, std::uint64_t fileSize, SoundShape& shape) {
   if (fileSize == 0) return "an empty file";
   if (fileSize > kMaxDecodedBytes) return "a file over " + std::to_string(kMaxDecodedBytes >> 20) + " MB";
-  auto readAt = [fd](std::uint64_t from, std::size_t count) {
-    std::vector<std::uint8_t> bytes(count);
-    std::size_t done = 0;
-    while (done < count) {
-      const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(from + done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return bytes;
-  };
-  const std::vector<std::uint8_t> head = readAt(0, static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kProbeBytes)));
+  const std::vector<std::uint8_t> head = ReadAt(fd, 0, static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, kProbeBytes)));
   std::string problem;
   if (Has(head, 0, "RIFF") && Has(head, 8, "WAVE")) {
     problem = MeasureWav(head, fileSize, shape);
   } else if (Has(head, 0, "OggS")) {
     const std::uint64_t tailFrom = fileSize - std::min<std::uint64_t>(fileSize, kProbeBytes);
-    problem = MeasureOgg(head, readAt(tailFrom, static_cast<std::size_t>(fileSize - tailFrom)), shape);
+    problem = MeasureOgg(head, ReadAt(fd, tailFrom, static_cast<std::size_t>(fileSize - tailFrom)), shape);
   } else {
     problem = "not a WAV or Ogg file";
   }
@@ -284,15 +287,9 @@ std::optional<std::vector<std::uint8_t>> ReadSoundFile(const std::string& path, 
   std::string problem = fstat(fd, info) != 0 ? "cannot be examined" : "";
   if (problem.empty()) problem = CheckSoundFile(fd, static_cast<std::uint64_t>(info->st_size), shape);
   if (problem.empty()) {
-    bytes.emplace(static_cast<std::size_t>(info->st_size));
-    std::size_t done = 0;
-    while (done < bytes->size()) {
-      const ssize_t got = pread(fd, bytes->data() + done, bytes->size() - done, static_cast<off_t>(done));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      done += static_cast<std::size_t>(got);
-    }
-    if (done < bytes->size()) {
+    const auto size = static_cast<std::size_t>(info->st_size);
+    bytes = ReadAt(fd, 0, size);
+    if (bytes->size() < size) {
       bytes.reset();
       problem = "a failed read";
     }
