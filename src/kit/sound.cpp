@@ -41,7 +41,7 @@ constexpr int kCompressedMode = 2;
 // The level the whole mix is brought to: the songs with the game's effects
 // over them at about -16 LUFS, leaving the peaks room below the ceiling, so
 // the limiter only catches the rare pile-up of hits.
-constexpr float kMasterLevel = 0.36f;  // -8.9 dB
+constexpr float kMasterLevel = 0.42f;  // -7.5 dB
 // The limiter after the mix lets through up to -2.5 dBFS, so that even the
 // peaks between samples stay below -1 dB, and recovers over 80 ms.
 constexpr float kCeiling = 0.75f;

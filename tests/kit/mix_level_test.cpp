@@ -29,7 +29,7 @@ constexpr int kRate = 44100;
 constexpr int kToneHz = 330;
 // The mix's own figures, written out: a change to either must show here.
 constexpr float kHeadroom = 0.25f;
-constexpr float kMasterLevel = 0.36f;
+constexpr float kMasterLevel = 0.42f;
 
 class MixLevelTest : public ::testing::Test {
  protected:

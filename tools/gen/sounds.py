@@ -82,8 +82,11 @@ def damage_mid():
 
 
 def ballhit():
-    """An enemy is hit: a short bright knock."""
-    n = int(0.13 * RATE)
+    """An enemy is hit: a short bright knock.
+
+    Kept short and well below the other effects: a beam lands a hit on every
+    frame, and each hit sounds on its own copy, so several copies overlap."""
+    n = int(0.07 * RATE)
     noise = Noise(23)
     lp = lowpass(4000)
     out = []
@@ -92,10 +95,10 @@ def ballhit():
         t = i / RATE
         f = 1300 * math.exp(-t * 22) + 260
         ph += f / RATE
-        tone = math.sin(TAU * ph) * math.exp(-t * 38)
-        click = lp(noise()) * math.exp(-t * 90)
+        tone = math.sin(TAU * ph) * math.exp(-t * 70)
+        click = lp(noise()) * math.exp(-t * 140)
         out.append(0.8 * tone + 0.7 * click)
-    return finish(out, peak=0.8, fade_out=0.015)
+    return finish(out, peak=0.45, fade_out=0.015)
 
 
 def charbanish():
