@@ -54,9 +54,8 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
 }
 
 // One source row widened to the target's width.
-void WidenRow(const std::uint32_t* source, const std::vector<Tap>& taps, std::uint32_t* out) {
+void WidenRow(const std::uint32_t* source, const std::vector<Tap>& taps, std::uint32_t* out, int i = 0) {
   const int n = static_cast<int>(taps.size());
-  int i = 0;
 #ifdef QUILLORB_SCALE_LANES
   const __m128i zero = _mm_setzero_si128();
   const __m128i half = _mm_set1_epi16(128);
@@ -83,6 +82,61 @@ void WidenRow(const std::uint32_t* source, const std::vector<Tap>& taps, std::ui
 }
 
 #ifdef QUILLORB_SCALE_LANES
+// Four target pixels at a time, their weights laid out once per geometry (the taps are the same on every
+// row), so the loop does no set-up of its own.
+struct WideTaps {
+  std::vector<std::int32_t> indices;  // four source indices a group
+  // Sixteen 16-bit weights twice a group: pixels 0 and 2, then 1 and 3,
+  // each as four of (256 - weight) then four of weight.
+  std::vector<std::int16_t> weights;
+};
+
+WideTaps LayOutWide(const std::vector<Tap>& taps) {
+  WideTaps wide;
+  const std::size_t groups = taps.size() / 4;
+  wide.indices.reserve(4 * groups);
+  wide.weights.reserve(32 * groups);
+  auto lay = [&wide](const Tap& t) {
+    wide.weights.insert(wide.weights.end(), 4, static_cast<std::int16_t>(256 - t.weight));
+    wide.weights.insert(wide.weights.end(), 4, static_cast<std::int16_t>(t.weight));
+  };
+  for (std::size_t g = 0; g < groups; ++g) {
+    const Tap* t = &taps[4 * g];
+    for (int k = 0; k < 4; ++k) wide.indices.push_back(t[k].index);
+    lay(t[0]), lay(t[2]), lay(t[1]), lay(t[3]);
+  }
+  return wide;
+}
+
+__attribute__((target("avx2"))) int WidenRowWide(const std::uint32_t* source, const WideTaps& wide,
+                                                 std::uint32_t* out) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i half = _mm256_set1_epi16(128);
+  const std::size_t groups = wide.indices.size() / 4;
+  for (std::size_t g = 0; g < groups; ++g) {
+    const std::int32_t* at = wide.indices.data() + 4 * g;
+    const auto* weights = reinterpret_cast<const __m256i*>(wide.weights.data() + 32 * g);
+    // Lane 0 holds pairs 0 and 1, lane 1 pairs 2 and 3: a pixel and its right neighbour each.
+    // Four plain loads: a gather instruction costs more on processors patched against
+    // its data leak.
+    auto pair = [source](std::int32_t index) {
+      return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + index));
+    };
+    const __m256i pairs = _mm256_set_m128i(_mm_unpacklo_epi64(pair(at[2]), pair(at[3])),
+                                           _mm_unpacklo_epi64(pair(at[0]), pair(at[1])));
+    const __m256i even = _mm256_mullo_epi16(_mm256_unpacklo_epi8(pairs, zero), _mm256_loadu_si256(weights));
+    const __m256i odd = _mm256_mullo_epi16(_mm256_unpackhi_epi8(pairs, zero), _mm256_loadu_si256(weights + 1));
+    // Each pixel's two weighted halves added; sums up to 255 * 256 + 128 fit the 16-bit lanes.
+    const __m256i evenSum = _mm256_add_epi16(even, _mm256_shuffle_epi32(even, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m256i oddSum = _mm256_add_epi16(odd, _mm256_shuffle_epi32(odd, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m256i sum = _mm256_add_epi16(_mm256_unpacklo_epi64(evenSum, oddSum), half);
+    const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(sum, 8), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * g),
+                     _mm256_castsi256_si128(_mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0))));
+  }
+  return static_cast<int>(4 * groups);
+}
+
 __attribute__((target("avx2"))) int MixRowsWide(const std::uint32_t* a, const std::uint32_t* b, int weight,
                                                 std::uint32_t* out, int n) {
   const __m256i zero = _mm256_setzero_si256();
@@ -157,10 +211,16 @@ void ScaleWhole(const PixelRows& from, const PixelRows& to, int scale) {
 
 void ScaleLinear(const PixelRows& from, const PixelRows& to) {
   static std::vector<Tap> across, down;
+#ifdef QUILLORB_SCALE_LANES
+  static WideTaps wideAcross;
+#endif
   static int acrossFrom = 0, downFrom = 0;
   if (across.size() != static_cast<std::size_t>(to.width) || acrossFrom != from.width) {
     across = Taps(from.width, to.width);
     acrossFrom = from.width;
+#ifdef QUILLORB_SCALE_LANES
+    if (wideMixes) wideAcross = LayOutWide(across);
+#endif
   }
   if (down.size() != static_cast<std::size_t>(to.height) || downFrom != from.height) {
     down = Taps(from.height, to.height);
@@ -174,7 +234,11 @@ void ScaleLinear(const PixelRows& from, const PixelRows& to) {
   auto widenedRow = [&](int y) {
     std::uint32_t* slot = widened.data() + static_cast<std::size_t>(y & 1) * width;
     if (held[y & 1] != y) {
-      WidenRow(Row(from, y), across, slot);
+      int done = 0;
+#ifdef QUILLORB_SCALE_LANES
+      if (wideMixes) done = WidenRowWide(Row(from, y), wideAcross, slot);
+#endif
+      WidenRow(Row(from, y), across, slot, done);
       held[y & 1] = y;
     }
     return slot;
