@@ -45,11 +45,13 @@ target_link_options(quillorb-sim PRIVATE ${web_link_options} -sNODERAWFS=1 -sEXI
 # The game for the page (web/index.html): a module the page starts itself,
 # with res/ and the General MIDI sound font preloaded where the game reads them.
 set(QUILLORB_SOUND_FONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "the General MIDI sound font")
+# It links the simulator's input scripts and digest: the page can replay a run
+# (src/web_main.cpp), which is how the browser check compares pictures.
 add_executable(quillorb src/web_main.cpp)
-target_link_libraries(quillorb PRIVATE quillorb_app)
+target_link_libraries(quillorb PRIVATE quillorb_sim)
 target_link_options(quillorb PRIVATE ${web_link_options}
   -sMODULARIZE=1 -sEXPORT_NAME=Quillorb -sENVIRONMENT=web -lidbfs.js -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
   # SHELL: keeps CMake from merging the repeated option.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/res@/res"
   "SHELL:--preload-file ${QUILLORB_SOUND_FONT}@${QUILLORB_SOUND_FONT}")

@@ -5,6 +5,9 @@
 # simulator's last line. Skips (status 77) where the browser port is not
 # built (scripts/web) or node is missing.
 set -u
+# The port does not depend on the native build: the sanitizer suite leaves it
+# to the plain one.
+[[ "${2:-}" == */sanitize* ]] && { echo "SKIP: checked in the plain build"; exit 77; }
 native="$(cd "$2" 2>/dev/null && pwd)/quillorb-sim"
 root=$(pwd)
 web=$root/build/web/quillorb-sim.js
