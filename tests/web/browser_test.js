@@ -30,7 +30,9 @@ const chromium = process.env.QUILLORB_CHROMIUM || '/usr/bin/chromium';
 const patience = 300000;
 // Pixels whose colour differs by more than this in any channel count as differing.
 const channelTolerance = 16;
-const pixelTolerance = 0.002;  // of the picture's pixels
+// At most this share of the picture's pixels without a match: a sprite missing
+// or out of place leaves hundreds.
+const pixelTolerance = 0.0004;
 
 let puppeteer;
 try {
@@ -83,6 +85,8 @@ async function open(browser, query) {
   await page.setViewport({width: 800, height: 600});
   page.on('console', function (m) { messages.push(m.text()); });
   page.on('pageerror', function (e) { messages.push('page error: ' + e.message); });
+  // The game's error boxes are the browser's alert(): noted, and let go.
+  page.on('dialog', function (d) { messages.push('dialog: ' + d.message()); d.dismiss().catch(function () {}); });
   await page.goto(url + (query || ''));
   return page;
 }
@@ -108,11 +112,16 @@ async function waitForReplay(page, until) {
 
 async function canvasPicture(page, file) {
   const box = await (await page.$('#canvas')).boundingBox();
-  return page.screenshot({path: file, clip: box});
+  // Within the viewport as it is: a capture beyond it resizes the page for a
+  // moment, and a resized canvas starts blank until the game's next frame.
+  return page.screenshot({path: file, clip: box, captureBeyondViewport: false});
 }
 
-// How many pixels of two pictures differ beyond the tolerance, worked out by
-// the browser itself from the two PNG files.
+// How many pixels of picture a have no match in picture b: the same colour
+// within channelTolerance at the same place or one pixel away (text drawn by
+// another build of FreeType and SDL_ttf lands a pixel apart at places, and
+// SDL's blending rounds differently without SIMD). Both ways round; worked
+// out by the browser itself from the two PNG files.
 async function differingPixels(browser, a, b) {
   const page = await browser.newPage();
   try {
@@ -125,15 +134,35 @@ async function differingPixels(browser, a, b) {
         context.drawImage(bitmap, 0, 0);
         return context.getImageData(0, 0, bitmap.width, bitmap.height);
       }
-      const x = await pixels(a), y = await pixels(b);
-      if (x.width !== y.width || x.height !== y.height) return {size: false, count: x.width * x.height, total: x.width * x.height};
-      let count = 0;
-      for (let i = 0; i < x.data.length; i += 4) {
-        for (let c = 0; c < 3; ++c) {
-          if (Math.abs(x.data[i + c] - y.data[i + c]) > tolerance) { ++count; break; }
-        }
+      function close(x, i, y, j) {
+        for (let c = 0; c < 3; ++c) if (Math.abs(x.data[i + c] - y.data[j + c]) > tolerance) return false;
+        return true;
       }
-      return {size: true, count: count, total: x.width * x.height};
+      function unmatched(x, y) {
+        let exact = 0, count = 0;
+        for (let py = 0; py < x.height; ++py) {
+          for (let px = 0; px < x.width; ++px) {
+            const i = 4 * (py * x.width + px);
+            if (close(x, i, y, i)) continue;
+            ++exact;
+            let found = false;
+            for (let dy = -1; dy <= 1 && !found; ++dy) {
+              for (let dx = -1; dx <= 1 && !found; ++dx) {
+                const qx = px + dx, qy = py + dy;
+                if (qx < 0 || qy < 0 || qx >= x.width || qy >= x.height) continue;
+                found = close(x, i, y, 4 * (qy * x.width + qx));
+              }
+            }
+            if (!found) ++count;
+          }
+        }
+        return {exact: exact, count: count};
+      }
+      const x = await pixels(a), y = await pixels(b);
+      const total = x.width * x.height;
+      if (x.width !== y.width || x.height !== y.height) return {size: false, exact: total, count: total, total: total};
+      const one = unmatched(x, y), other = unmatched(y, x);
+      return {size: true, exact: Math.max(one.exact, other.exact), count: Math.max(one.count, other.count), total: total};
     }, a.toString('base64'), b.toString('base64'), channelTolerance);
   } finally {
     await page.close();
@@ -152,7 +181,8 @@ async function goldenFrame(browser, name, query) {
   const d = await differingPixels(browser, shot, golden);
   check(d.size && d.count <= d.total * pixelTolerance,
         'the ' + name + ' frame in the browser looks like the native golden one (' + d.count + ' of ' + d.total +
-        ' pixels differ; picture: ' + path.join(out, name + '.png') + ')');
+        ' pixels without a match, ' + d.exact + ' not the same at their place; picture: ' +
+        path.join(out, name + '.png') + ')');
   await page.close();
 }
 
@@ -272,7 +302,7 @@ async function playerVisit(browser, stage) {
     check(field(line, 'level') === '1', 'after a reload the game starts at the saved level (' + line + ')');
     await page.close();
 
-    const noise = messages.filter(function (m) { return /リスト上に存在しない|page error|abort|exception/i.test(m); });
+    const noise = messages.filter(function (m) { return /リスト上に存在しない|page error|dialog:|Aborted|could not/i.test(m); });
     check(noise.length === 0, 'the game reported no errors in the console' + (noise.length ? ': ' + noise.join(' | ') : ''));
 
     const wasm = fs.statSync(path.join(site, 'quillorb.wasm')).size;
