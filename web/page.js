@@ -187,16 +187,43 @@
     });
   }
 
+  function loadScript(src) {
+    return new Promise(function (resolve, reject) {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = function () { reject(new Error(src)); };
+      document.body.appendChild(script);
+    });
+  }
+
+  // FluidSynth's WebAssembly comes as a file of its own (web/unbundle_wasm.js),
+  // handed to its script as Module.wasmBinary; then js-synthesizer on top.
+  function loadSynthesiser() {
+    return fetch('js-synthesizer/libfluidsynth.wasm').then(function (response) {
+      if (!response.ok) throw new Error('libfluidsynth.wasm: ' + response.status);
+      return response.arrayBuffer();
+    }).then(function (binary) {
+      window.Module = {wasmBinary: binary};
+      return loadScript('js-synthesizer/libfluidsynth.js');
+    }).then(function () {
+      return loadScript('js-synthesizer/js-synthesizer.min.js');
+    }).then(function () {
+      return JSSynth.waitForReady();
+    });
+  }
+
   if (typeof WebAssembly !== 'object') {
     tell('This browser cannot run WebAssembly, which the game needs.');
-  } else if (typeof JSSynth !== 'object' || typeof Quillorb !== 'function') {
+  } else if (typeof Quillorb !== 'function') {
     tell('The game\'s files could not be loaded.');
   } else {
-    JSSynth.waitForReady().then(function () {
+    loadSynthesiser().then(function () {
       return fetchReplayScript().then(start, function (error) {
         tell('The replay\'s script could not be loaded (' + error.message + ').');
       });
-    }, function () {
+    }, function (error) {
+      console.error(error);
       tell('The music synthesiser could not be loaded.');
     });
   }

@@ -305,7 +305,10 @@ async function playerVisit(browser, stage) {
     const noise = messages.filter(function (m) { return /リスト上に存在しない|page error|dialog:|Aborted|could not/i.test(m); });
     check(noise.length === 0, 'the game reported no errors in the console' + (noise.length ? ': ' + noise.join(' | ') : ''));
 
+    // The budgets of docs/web.md: what a player's first visit downloads, and the game's WebAssembly.
     const wasm = fs.statSync(path.join(site, 'quillorb.wasm')).size;
+    check(visit.downloaded <= 9000000, 'the page downloads at most 9,000,000 bytes (' + visit.downloaded + ')');
+    check(wasm <= 3000000, 'quillorb.wasm is at most 3,000,000 bytes (' + wasm + ')');
     console.log('figures: quillorb.wasm ' + wasm + ' bytes; the player\'s page downloaded ' + visit.downloaded +
                 ' bytes; title ' + Math.round(visit.title) + ' ms after the page was asked for');
 
