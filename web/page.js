@@ -129,7 +129,7 @@
     return args;
   }
 
-  function start(script) {
+  function start(script, synthesiser) {
     const query = new URLSearchParams(location.search);
     const replay = query.has('frames');
     game = {
@@ -164,6 +164,15 @@
       },
     };
     keepSavesInIndexedDb();
+    // The synthesiser loads while the game's files arrive; the game starts
+    // once it is there (or known to be missing: then without music).
+    game.preRun.push(function () {
+      game.addRunDependency('synthesiser');
+      synthesiser.catch(function (error) {
+        console.error(error);
+        tell('The music synthesiser could not be loaded: the game plays without music.');
+      }).then(function () { game.removeRunDependency('synthesiser'); });
+    });
     if (replay) {
       game.arguments = replayArguments(query);
       if (script !== null) game.preRun.push(function () { game.FS.writeFile(replayScript, script); });
@@ -218,13 +227,9 @@
   } else if (typeof Quillorb !== 'function') {
     tell('The game\'s files could not be loaded.');
   } else {
-    loadSynthesiser().then(function () {
-      return fetchReplayScript().then(start, function (error) {
-        tell('The replay\'s script could not be loaded (' + error.message + ').');
-      });
-    }, function (error) {
-      console.error(error);
-      tell('The music synthesiser could not be loaded.');
+    const synthesiser = loadSynthesiser();
+    fetchReplayScript().then(function (script) { start(script, synthesiser); }, function (error) {
+      tell('The replay\'s script could not be loaded (' + error.message + ').');
     });
   }
   // The keys belong to the game, not to the page around it.
