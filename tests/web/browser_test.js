@@ -7,8 +7,9 @@
 //   2. the boss scenario (tests/scenarios/boss_win) replayed in the page gives
 //      the native digests; the level it wins is saved in IndexedDB;
 //   3. the player's page, reloaded: the title shows with that level read back,
-//      a key press starts the audio and Z the stage; Escape ends the run, the
-//      page offers another, and the level saved then is there after a reload.
+//      a key press starts the audio and Z the stage, whose song FluidSynth
+//      renders; Escape ends the run, the page offers another, and the level
+//      saved then is there after a reload.
 // Every step waits for what the page or the game says (window.quillorbGame:
 // pageState, replay, digest(), whenStored()), never for a set time.
 //   node tests/web/browser_test.js SITE_DIR OUT_DIR [--measure]
@@ -283,6 +284,18 @@ async function playerVisit(browser, stage) {
     await page.waitForFunction('window.quillorbGame.digest().includes("scene=stage")', {timeout: patience, polling: 100});
     line = await digest(page);
     check(field(line, 'scene') === 'stage', 'Z starts the stage (' + line + ')');
+    // The stage's song comes out of FluidSynth: the synthesiser renders sound, not silence.
+    await page.evaluate(function () {
+      const synth = window.quillorbGame.quillorbSynth, render = synth.render;
+      window.quillorbLoudest = 0;
+      synth.render = function (left, right) {
+        render.call(synth, left, right);
+        for (let i = 0; i < left.length; ++i) window.quillorbLoudest = Math.max(window.quillorbLoudest, Math.abs(left[i]));
+      };
+    });
+    const loudest = await page.waitForFunction('window.quillorbLoudest > 0.001', {timeout: 60000, polling: 100})
+      .then(function () { return page.evaluate('window.quillorbLoudest'); }, function () { return page.evaluate('window.quillorbLoudest'); });
+    check(loudest > 0.001, 'the music plays through the synthesiser (loudest sample ' + loudest + ')');
     // A few seconds of the stage for the picture a person looks at.
     await page.waitForFunction('window.quillorbGame.framesPassed() > ' + (await page.evaluate('window.quillorbGame.framesPassed()') + 180),
                                {timeout: patience, polling: 100});
