@@ -45,11 +45,21 @@ target_link_options(quillorb-sim PRIVATE ${web_link_options} -sNODERAWFS=1 -sEXI
 # The game for the page (web/index.html): a module the page starts itself,
 # with res/ and the General MIDI sound font preloaded where the game reads them.
 set(QUILLORB_SOUND_FONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "the General MIDI sound font")
-add_executable(quillorb src/web_main.cpp)
-target_link_libraries(quillorb PRIVATE quillorb_app)
+# It links the simulator's input scripts and digest: the page can replay a run
+# (src/web_main.cpp), which is how the browser check compares pictures.
+# web/freetype_modules.cpp registers only the FreeType modules its one TrueType
+# font needs, so the others are not linked.
+add_executable(quillorb src/web_main.cpp web/freetype_modules.cpp)
+target_include_directories(quillorb PRIVATE ${QUILLORB_WEB_PREFIX}/include/freetype2)
+target_link_libraries(quillorb PRIVATE quillorb_sim)
+# EM_ASM's $0 is emscripten's, not an identifier.
+set_source_files_properties(src/web_main.cpp PROPERTIES COMPILE_OPTIONS -Wno-dollar-in-identifier-extension)
 target_link_options(quillorb PRIVATE ${web_link_options}
+  # The smallest download: a smaller allocator, and the linker's optimiser
+  # aiming at size (the game still has time to spare in every frame).
+  -Oz -sMALLOC=emmalloc
   -sMODULARIZE=1 -sEXPORT_NAME=Quillorb -sENVIRONMENT=web -lidbfs.js -sFORCE_FILESYSTEM=1
-  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
   # SHELL: keeps CMake from merging the repeated option.
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/res@/res"
   "SHELL:--preload-file ${QUILLORB_SOUND_FONT}@${QUILLORB_SOUND_FONT}")

@@ -1,14 +1,201 @@
 // The game in a browser: main.cpp's start-up and main-loop pass, one pass per
 // animation frame of the page. The page preloads res/ and the sound font and
-// keeps ./save in IndexedDB (web/index.html).
-#include "app/application.h"
-#include "shared/game_state.h"
-#include "kit/platform.h"
+// keeps ./save in IndexedDB (web/page.js).
+//
+// Given arguments (the page passes its URL's query, web/page.js), it replays
+// a run as the simulator does instead: a seed, an input script, the clock
+// moving one frame per pass, every frame drawn unless --no-draw. This is how
+// the browser check (tests/web/browser_test.js) puts on the canvas the very
+// frames the native golden pictures show and compares the game's digests:
+//   --seed N --frames N [--script FILE] [--every N] [--no-draw] [--save]
+//   [--pause-at F,F...]   stop after frame F with its picture on the canvas
+//                         until the page clears Module.replay.paused
+// The page reads the run's progress from Module.replay (passes, paused, done,
+// digests) and the game's state from Module._quillorb_digest().
+#include <emscripten.h>
 
-int main() {
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "app/application.h"
+#include "app/save_file.h"
+#include "kit/clock.h"
+#include "kit/input.h"
+#include "kit/platform.h"
+#include "kit/window.h"
+#include "shared/game_state.h"
+#include "sim/digest.h"
+#include "sim/input_script.h"
+
+namespace {
+
+// The state line the simulator prints, for the page and its test.
+std::string lastDigest;
+
+struct Replay {
+  std::uint32_t seed = 1;
+  long frames = 0;
+  long every = 0;
+  bool draw = true;
+  bool save = false;
+  std::set<long> pauses;
+  InputScript script;
+  long frame = 0;  // passes run so far
+};
+
+bool ReadNumber(const char* text, long long hi, long long& value) {
+  char* end = nullptr;
+  const long long v = std::strtoll(text, &end, 10);
+  if (end == text || *end != '\0' || v < 0 || v > hi) return false;
+  value = v;
+  return true;
+}
+
+bool ParseReplay(int argc, char** argv, Replay& r) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : "";
+    long long n = 0;
+    if (arg == "--seed" && ReadNumber(v, 4294967295LL, n)) {
+      r.seed = static_cast<std::uint32_t>(n), ++i;
+    } else if (arg == "--frames" && ReadNumber(v, 100000000LL, n)) {
+      r.frames = static_cast<long>(n), ++i;
+    } else if (arg == "--every" && ReadNumber(v, 100000000LL, n) && n > 0) {
+      r.every = static_cast<long>(n), ++i;
+    } else if (arg == "--pause-at") {
+      std::stringstream list(v);
+      std::string item;
+      while (std::getline(list, item, ',')) {
+        if (!ReadNumber(item.c_str(), 100000000LL, n)) return false;
+        r.pauses.insert(static_cast<long>(n));
+      }
+      ++i;
+    } else if (arg == "--script") {
+      std::ifstream file(v, std::ios::binary);
+      std::stringstream text;
+      text << file.rdbuf();
+      std::string error;
+      if (!file || !r.script.Parse(text.str(), error)) {
+        std::fprintf(stderr, "quillorb: cannot use the script %s %s\n", v, error.c_str());
+        return false;
+      }
+      ++i;
+    } else if (arg == "--no-draw") {
+      r.draw = false;
+    } else if (arg == "--save") {
+      r.save = true;
+    } else {
+      std::fprintf(stderr, "quillorb: unknown or incomplete option %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return r.frames > 0;
+}
+
+void Tell(const std::string& digest) {
+  // clang-format off
+  EM_ASM({ Module['replay']['digests'].push(UTF8ToString($0)); }, digest.c_str());
+  // clang-format on
+}
+
+// As many passes as fit in a few milliseconds, so a long run goes faster than
+// the page's frames; a pause frame ends the batch with its picture shown.
+bool ReplayBatch(Replay& r) {
+  // clang-format off
+  if (EM_ASM_INT({ return Module['replay']['paused'] ? 1 : 0; })) return true;
+  // clang-format on
+  const double until = emscripten_get_now() + 12.0;
+  LoopOptions loop;
+  loop.pace = false;
+  while (r.frame < r.frames) {
+    const FrameInput input = r.script.At(static_cast<int>(r.frame));
+    loop.draw = r.draw || r.pauses.count(r.frame) > 0;
+    kit::ClearInjectedKeys();
+    for (int key : input.keys) kit::InjectKey(key, true);
+    kit::InjectJoypad(r.script.UsesPad(), input.padMask, input.stickX, input.stickY);
+    const bool goOn = MainLoopPass(loop);
+    const bool pause = r.pauses.count(r.frame) > 0;
+    ++r.frame;
+    // clang-format off
+    EM_ASM({ Module['replay']['passes'] = $0; }, r.frame);
+    // clang-format on
+    if (!goOn) break;
+    if (r.every > 0 && r.frame % r.every == 0 && r.frame < r.frames) Tell(GameDigest(static_cast<int>(r.frame)));
+    if (pause) {
+      // clang-format off
+      EM_ASM({ Module['replay']['paused'] = true; });
+      // clang-format on
+      return true;
+    }
+    if (emscripten_get_now() > until) return true;
+  }
+  lastDigest = GameDigest(static_cast<int>(r.frame));
+  Tell(lastDigest);
+  return false;
+}
+
+int RunReplay(int argc, char** argv) {
+  static Replay replay;
+  // clang-format off
+  EM_ASM({
+    const replay = {};  // no commas here: EM_ASM is a macro
+    replay['passes'] = 0;
+    replay['paused'] = false;
+    replay['done'] = false;
+    replay['digests'] = [];
+    Module['replay'] = replay;
+  });
+  // clang-format on
+  if (!ParseReplay(argc, argv, replay)) {
+    // clang-format off
+    EM_ASM({ Module['replay']['failed'] = true; });
+    // clang-format on
+    return 2;
+  }
+  SetSavingEnabled(replay.save);
+  kit::SetClockForTesting([] { return static_cast<int>(1000 + replay.frame * 1000 / 60); }, [] {});
+  if (StartKitAndDevices() != 0) return -1;
+  kit::SeedRandom(replay.seed);
+  kit::ForceWindowActiveForTesting(1);
+  kit::InjectJoypad(replay.script.UsesPad(), 0, 0, 0);
+  GameState.frameCount = 0;
+  InitGame();
+  kit::RunFrames([] { return ReplayBatch(replay); },
+                 [] {
+                   ShutdownGame();
+                   // clang-format off
+                   EM_ASM({ Module['replay']['done'] = true; });
+                   // clang-format on
+                 });
+  return 0;
+}
+
+}  // namespace
+
+// The game's state as the simulator's digest line, for the page and its test.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quillorb_digest() {
+  lastDigest = GameDigest(GameState.frameCount);
+  return lastDigest.c_str();
+}
+
+int main(int argc, char** argv) {
+  if (argc > 1) return RunReplay(argc, argv);
   if (StartKitAndDevices() != 0) return -1;
   GameState.frameCount = 0;
   InitGame();
-  kit::RunFrames([] { return MainLoopPass(); }, [] { ShutdownGame(); });
+  kit::RunFrames(
+      [] {
+        const bool goOn = MainLoopPass();
+        // The first picture is out: the page's figure of how soon the title shows.
+        // clang-format off
+        EM_ASM({ if (Module['firstFrameMs'] === undefined) Module['firstFrameMs'] = performance.now(); });
+        // clang-format on
+        return goOn;
+      },
+      [] { ShutdownGame(); });
   return 0;
 }

@@ -1,6 +1,11 @@
 // The page around the game: the loading bar, the synthesiser the music plays
 // through, the save kept in IndexedDB, and what the player is told when
 // something cannot load or the run ends.
+//
+// What the page is doing shows in window.quillorbGame.pageState: 'loading',
+// 'gesture' (the game runs; a click or key press starts the sound), 'playing',
+// 'ended' or 'failed'. With a query (?seed=3&frames=501&pause-at=500&script=...)
+// the game replays a run instead (src/web_main.cpp): the browser check uses it.
 'use strict';
 (function () {
   const canvas = document.getElementById('canvas');
@@ -10,11 +15,19 @@
   const fill = document.getElementById('fill');
   const button = document.getElementById('start');
   const soundFont = '/usr/share/sounds/sf2/TimGM6mb.sf2';
+  const saveFolder = '/save';
+  const replayScript = '/replay.script';
+  let game = null;
 
   function tell(text) {
     panel.hidden = false;
     bar.hidden = true;
     message.textContent = text;
+  }
+
+  function fail(text) {
+    tell(text);
+    if (game) game.pageState = 'failed';
   }
 
   // Browsers start audio only after a click or a key press; SDL resumes its
@@ -23,9 +36,11 @@
     panel.hidden = false;
     bar.hidden = true;
     message.textContent = 'Click or press a key for sound';
+    game.pageState = 'gesture';
     const begin = function () {
       panel.hidden = true;
       canvas.focus();
+      if (game.pageState === 'gesture') game.pageState = 'playing';
       window.removeEventListener('keydown', begin, true);
       window.removeEventListener('mousedown', begin, true);
     };
@@ -35,7 +50,7 @@
 
   // The game's synthesiser (src/kit/synth_web.cpp): FluidSynth as js-synthesizer
   // ships it, with the sound font the game preloads.
-  function makeSynth(game) {
+  function makeSynth() {
     let synth = null;
     return {
       open(rate, gain) {
@@ -72,53 +87,149 @@
     };
   }
 
-  function start() {
-    const game = {
+  // The save folder lives in IndexedDB: read back before the game starts and
+  // written back after every save (kit::FlushWrittenFiles calls
+  // storeWrittenFiles). Writes go one after another, each after the one
+  // before it has finished; whenStored() settles once all are done.
+  function keepSavesInIndexedDb() {
+    let stored = Promise.resolve();
+    game.storeWrittenFiles = function () {
+      stored = stored.then(function () {
+        return new Promise(function (resolve) {
+          game.FS.syncfs(false, function (error) {
+            if (error) console.error('quillorb: the save could not be stored', error);
+            resolve();
+          });
+        });
+      });
+    };
+    game.whenStored = function () { return stored; };
+    game.preRun.push(function () {
+      game.FS.mkdir(saveFolder);
+      game.FS.mount(game.FS.filesystems.IDBFS, {}, saveFolder);
+      game.addRunDependency('save');
+      game.FS.syncfs(true, function (error) {
+        // Without IndexedDB (some private windows) the game still runs; the
+        // level lasts until the page closes.
+        if (error) console.warn('quillorb: no saved level could be read', error);
+        game.removeRunDependency('save');
+      });
+    });
+  }
+
+  // A replay's options, from the page's query: ?seed=3&frames=501&no-draw
+  // becomes --seed 3 --frames 501 --no-draw; script=URL is fetched first.
+  function replayArguments(query) {
+    const args = [];
+    for (const [key, value] of query) {
+      if (key === 'script') args.push('--script', replayScript);
+      else if (value === '') args.push('--' + key);
+      else args.push('--' + key, value);
+    }
+    return args;
+  }
+
+  function start(script, synthesiser) {
+    const query = new URLSearchParams(location.search);
+    const replay = query.has('frames');
+    game = {
       canvas: canvas,
-      savesInIndexedDb: true,
+      pageState: 'loading',
+      preRun: [],
       setStatus(text) {
         const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
         if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])) + '%';
       },
       print(text) { console.log(text); },
       printErr(text) { console.warn(text); },
-      onAbort(what) { tell('The game could not start (' + what + ').'); },
-      // Escape ends the run, as on the desktop; the page offers another.
+      onAbort(what) { fail('The game could not start (' + what + ').'); },
+      // Escape ends the run, as on the desktop; the page offers another once
+      // the save is stored.
       onGameEnd() {
+        game.pageState = 'ended';
+        if (replay) return;
         tell('The run has ended.');
         button.hidden = false;
         button.textContent = 'Play again';
-        button.onclick = function () { location.reload(); };
+        button.onclick = function () { game.whenStored().then(function () { location.reload(); }); };
         button.focus();
       },
-      // The save folder lives in IndexedDB: read back before the game starts,
-      // written back after every save (kit::FlushWrittenFiles).
-      preRun: [function () {
-        game.FS.mkdir('/save');
-        game.FS.mount(game.FS.filesystems.IDBFS, {}, '/save');
-        game.addRunDependency('save');
-        game.FS.syncfs(true, function (error) {
-          if (error) console.warn('quillorb: no saved level could be read', error);
-          game.removeRunDependency('save');
-        });
-      }],
-      onRuntimeInitialized() { waitForGesture(); },
+      onRuntimeInitialized() {
+        if (replay) {
+          panel.hidden = true;
+          game.pageState = 'playing';
+        } else {
+          waitForGesture();
+        }
+      },
     };
-    game.quillorbSynth = makeSynth(game);
+    keepSavesInIndexedDb();
+    // The synthesiser loads while the game's files arrive; the game starts
+    // once it is there (or known to be missing: then without music).
+    game.preRun.push(function () {
+      game.addRunDependency('synthesiser');
+      synthesiser.catch(function (error) {
+        console.error(error);
+        tell('The music synthesiser could not be loaded: the game plays without music.');
+      }).then(function () { game.removeRunDependency('synthesiser'); });
+    });
+    if (replay) {
+      game.arguments = replayArguments(query);
+      if (script !== null) game.preRun.push(function () { game.FS.writeFile(replayScript, script); });
+    }
+    game.quillorbSynth = makeSynth();
     game.framesPassed = function () { return game.passes || 0; };
-    window.quillorbGame = game;  // for tests/web/browser_test.js
+    // The game's state as the simulator's digest line (src/web_main.cpp).
+    game.digest = function () { return game.UTF8ToString(game._quillorb_digest()); };
+    window.quillorbGame = game;
     Quillorb(game).catch(function (error) {
-      tell('The game could not be loaded: ' + error);
+      fail('The game could not be loaded: ' + error);
+    });
+  }
+
+  function fetchReplayScript() {
+    const url = new URLSearchParams(location.search).get('script');
+    if (url === null) return Promise.resolve(null);
+    return fetch(url).then(function (response) {
+      if (!response.ok) throw new Error(url + ': ' + response.status);
+      return response.text();
+    });
+  }
+
+  function loadScript(src) {
+    return new Promise(function (resolve, reject) {
+      const script = document.createElement('script');
+      script.src = src;
+      script.onload = resolve;
+      script.onerror = function () { reject(new Error(src)); };
+      document.body.appendChild(script);
+    });
+  }
+
+  // FluidSynth's WebAssembly comes as a file of its own (web/unbundle_wasm.js),
+  // handed to its script as Module.wasmBinary; then js-synthesizer on top.
+  function loadSynthesiser() {
+    return fetch('js-synthesizer/libfluidsynth.wasm').then(function (response) {
+      if (!response.ok) throw new Error('libfluidsynth.wasm: ' + response.status);
+      return response.arrayBuffer();
+    }).then(function (binary) {
+      window.Module = {wasmBinary: binary};
+      return loadScript('js-synthesizer/libfluidsynth.js');
+    }).then(function () {
+      return loadScript('js-synthesizer/js-synthesizer.min.js');
+    }).then(function () {
+      return JSSynth.waitForReady();
     });
   }
 
   if (typeof WebAssembly !== 'object') {
     tell('This browser cannot run WebAssembly, which the game needs.');
-  } else if (typeof JSSynth !== 'object' || typeof Quillorb !== 'function') {
+  } else if (typeof Quillorb !== 'function') {
     tell('The game\'s files could not be loaded.');
   } else {
-    JSSynth.waitForReady().then(start, function () {
-      tell('The music synthesiser could not be loaded.');
+    const synthesiser = loadSynthesiser();
+    fetchReplayScript().then(function (script) { start(script, synthesiser); }, function (error) {
+      tell('The replay\'s script could not be loaded (' + error.message + ').');
     });
   }
   // The keys belong to the game, not to the page around it.

@@ -1,12 +1,21 @@
 // The browser's side of kit/platform.h, and what the desktop's forked_exit.cpp
 // does: a browser neither forks nor has ALSA.
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include "kit/internal.h"
 #include "kit/platform.h"
 
 namespace kit {
 namespace {
+
+// emscripten's C library starts with every permission bit masked (0777): a
+// file made with mode 0644 would get none, and the save could not be read
+// back, even by the game. A desktop session's usual mask instead.
+[[maybe_unused]] const bool usualMask = [] {
+  umask(022);
+  return true;
+}();
 
 struct Frames {
   std::function<bool()> pass;
@@ -33,12 +42,10 @@ void RunFrames(const std::function<bool()>& pass, const std::function<void()>& d
 }
 
 void FlushWrittenFiles() {
+  // The page keeps the save folder in IndexedDB and stores it from there
+  // (web/page.js); under node the files are already on the disk.
   // clang-format off
-  EM_ASM({
-    if (typeof IDBFS !== 'undefined' && Module['savesInIndexedDb']) FS.syncfs(false, function(error) {
-      if (error) console.error('quillorb: the save could not be stored', error);
-    });
-  });
+  EM_ASM({ if (Module['storeWrittenFiles']) Module['storeWrittenFiles'](); });
   // clang-format on
 }
 

@@ -5,6 +5,9 @@
 # simulator's last line. Skips (status 77) where the browser port is not
 # built (scripts/web) or node is missing.
 set -u
+# The port does not depend on the native build: the sanitizer suite leaves it
+# to the plain one.
+[[ "${2:-}" == */sanitize* ]] && { echo "SKIP: checked in the plain build"; exit 77; }
 native="$(cd "$2" 2>/dev/null && pwd)/quillorb-sim"
 root=$(pwd)
 web=$root/build/web/quillorb-sim.js
@@ -24,8 +27,8 @@ bash "$root/tests/scripts/scenarios.sh" - "$work/bin" || { echo "FAILED: the por
 ln -s "$root/res" "$work/res"
 mkdir "$work/save"
 args=(--seed 3 --frames 3000 --script "$root/tests/gfx/golden/beam.script" --no-draw)
-want=$(cd "$work" && "$native" "${args[@]}" | tail -1)
-got=$(cd "$work" && node "$web" "${args[@]}" | tail -1)
+want=$(cd "$work" && "$native" "${args[@]}" 2>"$work/native.err" | tail -1)
+got=$(cd "$work" && node "$web" "${args[@]}" 2>"$work/node.err" | tail -1)
 if [[ "$got" != "$want" ]]; then
   echo "FAILED: the 3000-frame run ends differently"
   echo "  native: $want"
@@ -33,3 +36,9 @@ if [[ "$got" != "$want" ]]; then
   exit 1
 fi
 echo "ok 3000 frames: $got"
+# What the game says on the way (a song missing from its list, say) is the same too.
+if ! diff -u "$work/native.err" "$work/node.err"; then
+  echo "FAILED: the 3000-frame run's messages differ (above: - native, + node)"
+  exit 1
+fi
+echo "ok the same messages"
