@@ -3,7 +3,7 @@
 // keeps ./save in IndexedDB (web/index.html).
 #include "app/application.h"
 #include "shared/game_state.h"
-#include "kit/platform.h"
+#include "kit/platform/platform.h"
 
 int main() {
   if (StartKitAndDevices() != 0) return -1;

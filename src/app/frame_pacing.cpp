@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "shared/game_state.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
 
 FramePacingState& FramePacing() {
   static FramePacingState state;

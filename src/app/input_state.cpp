@@ -4,8 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "kit/input.h"
-#include "kit/window.h"
+#include "kit/platform/input.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include "shared/game_state.h"
 #include "app/input_state.h"
 #include "gfx/draw.h"
-#include "kit/image.h"
-#include "kit/input.h"
-#include "kit/midi.h"
-#include "kit/sound.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/platform/input.h"
+#include "kit/sound/midi.h"
+#include "kit/sound/sound.h"
+#include "kit/kit.h"
 
 namespace {
 

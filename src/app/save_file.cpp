@@ -12,8 +12,8 @@
 
 #include "shared/game_state.h"
 #include "app/save_location.h"
-#include "kit/platform.h"
-#include "kit/regular_file.h"
+#include "kit/platform/platform.h"
+#include "kit/platform/regular_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kit/midi.h"
+#include "kit/sound/midi.h"
 
 namespace {
 std::unique_ptr<MidiDevice>& Holder() {

@@ -8,10 +8,10 @@
 
 #include "audio/midi_device.h"
 #include "audio/music_list.h"
-#include "kit/log.h"
-#include "kit/sound.h"
-#include "kit/text_file.h"
-#include "kit/window.h"
+#include "kit/platform/log.h"
+#include "kit/sound/sound.h"
+#include "kit/platform/text_file.h"
+#include "kit/kit.h"
 #include "shared/asset_names.h"
 
 namespace MusicPlayer {

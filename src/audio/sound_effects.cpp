@@ -4,11 +4,11 @@
 #include <map>
 
 #include "shared/game_state.h"
-#include "kit/clock.h"
-#include "kit/file_search.h"
-#include "kit/log.h"
-#include "kit/numbers.h"
-#include "kit/sound.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/file_search.h"
+#include "kit/platform/log.h"
+#include "kit/platform/numbers.h"
+#include "kit/sound/sound.h"
 #include "shared/asset_names.h"
 
 namespace SoundEffects {

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <map>
 
-#include "kit/image.h"
-#include "kit/log.h"
-#include "kit/text.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/platform/log.h"
+#include "kit/render/text.h"
+#include "kit/kit.h"
 #include "shared/asset_names.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <map>
 
-#include "kit/file_search.h"
-#include "kit/image.h"
+#include "kit/platform/file_search.h"
+#include "kit/render/image.h"
 #include "shared/asset_names.h"
 
 namespace {

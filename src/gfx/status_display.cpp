@@ -7,7 +7,7 @@
 #include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
-#include "kit/image.h"
+#include "kit/render/image.h"
 #include "shared/asset_names.h"
 
 namespace {

@@ -1,15 +1,16 @@
 #include "kit/reset.h"
 
-#include "kit/clock.h"
-#include "kit/input.h"
-#include "kit/internal.h"
-#include "kit/log.h"
-#include "kit/message_box.h"
-#include "kit/midi.h"
-#include "kit/quit_requests.h"
-#include "kit/sound.h"
-#include "kit/text.h"
-#include "kit/window.h"
+#include "kit/kit.h"
+
+#include "kit/platform/clock.h"
+#include "kit/platform/input.h"
+#include "kit/platform/log.h"
+#include "kit/platform/message_box.h"
+#include "kit/sound/midi.h"
+#include "kit/platform/quit_requests.h"
+#include "kit/sound/sound.h"
+#include "kit/sound/sound_room.h"
+#include "kit/render/text.h"
 
 namespace kit {
 

@@ -5,8 +5,8 @@
 
 #include "shared/game_state.h"
 #include "gfx/draw.h"
-#include "kit/image.h"
-#include "kit/numbers.h"
+#include "kit/render/image.h"
+#include "kit/platform/numbers.h"
 #include "object/char.h"
 
 std::vector<CPopDamage*>& CPopDamage::registry = *new std::vector<CPopDamage*>();

@@ -7,7 +7,7 @@
 #include "audio/music_player.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
 #include "object/boss.h"
 #include "object/enemy.h"
 #include "object/object_list.h"

@@ -9,7 +9,7 @@
 #include "app/data_folder.h"
 #include "app/save_file.h"
 #include "app/save_location.h"
-#include "kit/message_box.h"
+#include "kit/platform/message_box.h"
 #include "support/temp_dir.h"
 
 namespace {

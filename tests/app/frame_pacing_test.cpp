@@ -4,7 +4,7 @@
 
 #include "app/frame_pacing.h"
 #include "shared/game_state.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/input_state.h"
-#include "kit/input.h"
+#include "kit/platform/input.h"
 #include "kit/test_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 #include "support/kit_fixture.h"
 
 namespace {

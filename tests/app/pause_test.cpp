@@ -10,11 +10,11 @@
 #include "shared/game_state.h"
 #include "app/pause.h"
 #include "app/save_file.h"
-#include "kit/clock.h"
-#include "kit/input.h"
-#include "kit/midi.h"
-#include "kit/image.h"
-#include "kit/window.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/input.h"
+#include "kit/sound/midi.h"
+#include "kit/render/image.h"
+#include "kit/kit.h"
 #include "sim/digest.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "audio/midi_device.h"
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 #include "kit/test_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "app/error_report.h"
 #include "audio/audio_test_support.h"
 #include "audio/midi_device.h"
-#include "kit/midi.h"
-#include "kit/sound.h"
-#include "kit/window.h"
+#include "kit/sound/midi.h"
+#include "kit/sound/sound.h"
+#include "kit/kit.h"
 
 namespace {
 

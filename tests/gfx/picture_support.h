@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-#include "kit/image.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/kit.h"
 #include "support/temp_dir.h"
 
 namespace picture {

@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/file_search.h"
-#include "kit/image.h"
-#include "kit/log.h"
-#include "kit/window.h"
+#include "kit/platform/file_search.h"
+#include "kit/render/image.h"
+#include "kit/platform/log.h"
+#include "kit/kit.h"
 #include "support/kit_fixture.h"
 
 namespace {

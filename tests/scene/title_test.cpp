@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/game_state.h"
-#include "kit/input.h"
+#include "kit/platform/input.h"
 #include "object/object_list.h"
 #include "object/player.h"
 #include "scene/title.h"

@@ -2,9 +2,9 @@
 // Starts the kit headless (dummy video, software renderer) for one test.
 #include <gtest/gtest.h>
 
-#include "kit/clock.h"
-#include "kit/log.h"
-#include "kit/window.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/log.h"
+#include "kit/kit.h"
 
 class KitTest : public ::testing::Test {
  protected:

@@ -1,0 +1,16 @@
+#pragma once
+// Shared between the sound room's own modules only (src/kit/sound).
+
+namespace kit::internal {
+
+// The device's format: signed 16-bit stereo at this rate.
+inline constexpr int kAudioRate = 44100;
+// Every sound and the music are mixed this far below their level, so the
+// mixer's 16-bit sum has room for loud moments; the limiter after the mix
+// brings the level back and keeps the sum below full scale.
+inline constexpr float kMixHeadroom = 0.25f;
+
+// The MIDI songs must go before the mixer closes; the sound module calls this.
+void ReleaseMidiSongs();
+
+}  // namespace kit::internal
