@@ -29,6 +29,7 @@
 #include "shared/asset_names.h"
 #include "scene/stage.h"
 #include "scene/title.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -155,3 +156,13 @@ int RunGame() {
   ShutdownGame();
   return 0;
 }
+
+// The notice board is header-only in shared/, which reads nothing of the kit:
+// app, which runs the game on it, registers its reset. It goes first, as
+// its handles refer into the objects.
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith gameStateReset{kit::ResetStep::kReferences, [] {
+  ResetGameState();
+}};
+}  // namespace

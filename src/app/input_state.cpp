@@ -6,6 +6,7 @@
 
 #include "kit/platform/input.h"
 #include "kit/kit.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -95,3 +96,10 @@ int ControlHeldFrames(Control control) {
   }
   return 0;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith inputStateReset{kit::ResetStep::kState, [] {
+  ResetInputState();
+}};
+}  // namespace

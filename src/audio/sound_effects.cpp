@@ -10,6 +10,7 @@
 #include "kit/platform/numbers.h"
 #include "kit/sound/sound.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace SoundEffects {
 namespace {
@@ -126,3 +127,10 @@ void Reset() {
 }
 
 }  // namespace SoundEffects
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith soundEffectsReset{kit::ResetStep::kState, [] {
+  SoundEffects::Reset();
+}};
+}  // namespace

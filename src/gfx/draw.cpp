@@ -9,6 +9,7 @@
 #include "kit/render/text.h"
 #include "kit/kit.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace {
 constexpr int kFontSizes[] = {16, 32, 48, 8};
@@ -110,3 +111,10 @@ void ComposeLayers() {
   }
   kit::SelectBackBuffer();
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith drawingReset{kit::ResetStep::kState, [] {
+  ResetDrawing();
+}};
+}  // namespace

@@ -7,6 +7,7 @@
 #include "kit/platform/platform_room.h"
 #include "kit/render/render_room.h"
 #include "kit/sound/sound_room.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 
@@ -37,5 +38,11 @@ int PumpEvents() {
   internal::TakeUpWindowSurface();
   return events.closed ? -1 : 0;
 }
+
+namespace {
+// Every reset of the game's and the kit's state before it has run while the kit still stood.
+const ResetWith shutdownReset{ResetStep::kShutdown, Shutdown};
+}  // namespace
+
 
 }  // namespace kit

@@ -13,6 +13,7 @@
 #include "object/object_list.h"
 #include "object/player.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -82,3 +83,11 @@ int UpdateStage() {
   ++GameState.stageTimer;
   return 0;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith saveRequestReset{kit::ResetStep::kState, [] {
+  // No request until app hands its own over again.
+  SetSaveRequest(nullptr);
+}};
+}  // namespace

@@ -8,7 +8,7 @@
 #include "app/application.h"
 #include "app/frame_pacing.h"
 #include "shared/game_state.h"
-#include "app/program_reset.h"
+#include "kit/platform/resets.h"
 #include "kit/platform/clock.h"
 #include "kit/render/image.h"
 #include "kit/platform/input.h"
@@ -90,7 +90,7 @@ TEST(StartUpTest, QuillorbLogOneKeepsTheLogOnWritingToStandardError) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("kit: loading no-such-picture.png: ") != std::string::npos, c.on)
         << label << ": " << said;
-    ResetProgramState();
+    kit::ResetProgramState();
   }
 }
 

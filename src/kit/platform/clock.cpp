@@ -4,6 +4,8 @@
 #include <random>
 #include <thread>
 
+#include "kit/platform/resets.h"
+
 namespace kit {
 namespace {
 
@@ -81,5 +83,14 @@ void SeedRandom(std::uint32_t seed) {
   Generator().seed(seed);
   PresentationGenerator().seed(PresentationSeed(seed));
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith clockReset{ResetStep::kSettings, [] {
+  testNow = nullptr;
+  testSleep = nullptr;
+  SeedRandom(1);
+}};
+}  // namespace
 
 }  // namespace kit

@@ -11,6 +11,7 @@
 #include "kit/platform/platform_internal.h"
 #include "kit/platform/platform_room.h"
 #include "kit/platform/window.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 namespace {
@@ -376,5 +377,23 @@ bool AnyInput() {
   }
   return false;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith virtualPadReset{ResetStep::kDevices, [] {
+  // The virtual pad goes while SDL still knows it.
+  DetachVirtualJoypadForTesting();
+}};
+}  // namespace
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith injectedInputReset{ResetStep::kSettings, [] {
+  ClearInjectedKeys();
+  ClearInjectedJoypad();
+  failReads = false;
+  tappedKeys.fill(0);
+  ignoredByAnyInput.fill(false);
+}};
+}  // namespace
 
 }  // namespace kit

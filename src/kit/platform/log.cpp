@@ -5,6 +5,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "kit/platform/resets.h"
+
 namespace kit {
 namespace {
 bool fileEnabled = true;
@@ -51,5 +53,13 @@ void CaptureLogForTesting(bool on) {
 }
 
 const std::vector<std::string>& CapturedLog() { return captured; }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith logReset{ResetStep::kSettings, [] {
+  CaptureLogForTesting(false);
+  SetLogFileEnabled(true);
+}};
+}  // namespace
 
 }  // namespace kit

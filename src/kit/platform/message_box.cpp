@@ -20,6 +20,7 @@
 
 #include "kit/platform/kit_internal.h"
 #include "kit/platform/quit_requests.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 namespace {
@@ -139,5 +140,12 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
 void SetErrorBoxSinkForTesting(std::function<void(const std::string&, const std::string&)> sink) {
   testSink = std::move(sink);
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith errorBoxReset{ResetStep::kSettings, [] {
+  testSink = nullptr;
+}};
+}  // namespace
 
 }  // namespace kit

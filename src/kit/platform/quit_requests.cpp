@@ -11,6 +11,7 @@
 
 #include "kit/platform/kit_internal.h"
 #include "kit/platform/log.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 namespace {
@@ -79,7 +80,9 @@ bool QuitRequested() { return quitSignal != 0 || displayLost.load(); }
 int QuitSignal() { return quitSignal; }
 bool DisplayLost() { return displayLost.load(); }
 
-namespace internal {
+namespace {
+// Forgets a request and gives the signals back their default actions, so the
+// next test starts as a fresh process does.
 void ForgetQuitRequest() {
   if (caught) {
     for (int signal : kQuitSignals) std::signal(signal, SIG_DFL);
@@ -90,6 +93,13 @@ void ForgetQuitRequest() {
   quitSignal = 0;
   displayLost.store(false);
 }
-}  // namespace internal
+}  // namespace
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith quitRequestReset{ResetStep::kSettings, [] {
+  ForgetQuitRequest();
+}};
+}  // namespace
 
 }  // namespace kit

@@ -20,10 +20,4 @@ bool QuitRequested();
 int QuitSignal();
 bool DisplayLost();
 
-namespace internal {
-// The kit's reset: forgets a request and gives the signals back their
-// default actions, so the next test starts as a fresh process does.
-void ForgetQuitRequest();
-}  // namespace internal
-
 }  // namespace kit

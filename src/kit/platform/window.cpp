@@ -19,6 +19,7 @@
 #include "kit/platform/platform_internal.h"
 #include "kit/platform/platform_room.h"
 #include "kit/platform/quit_requests.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 namespace {
@@ -197,5 +198,12 @@ bool IsMousePointerShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
 
 int ScreenWidth() { return screenWidth; }
 int ScreenHeight() { return screenHeight; }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith focusReset{ResetStep::kSettings, [] {
+  forcedActive = -1;
+}};
+}  // namespace
 
 }  // namespace kit

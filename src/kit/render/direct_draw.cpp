@@ -16,6 +16,7 @@
 #include "kit/render/image.h"
 #include "kit/platform/kit_internal.h"
 #include "kit/render/render_internal.h"
+#include "kit/platform/resets.h"
 
 #ifndef QUILLORB_DIRECT_DRAW_DEFAULT
 #define QUILLORB_DIRECT_DRAW_DEFAULT 1
@@ -457,6 +458,14 @@ bool FillDirect(const ShapeDraw& shape) {
   ++directDraws;
   return true;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith directDrawReset{kit::ResetStep::kSettings, [] {
+  directAllowed = DirectDrawingByDefault();
+  UseWideBlends(true);
+}};
+}  // namespace
 
 }  // namespace kit::internal
 

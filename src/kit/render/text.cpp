@@ -16,6 +16,7 @@
 #include "kit/render/render_internal.h"
 #include "kit/platform/log.h"
 #include "kit/platform/regular_file.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 namespace {
@@ -298,5 +299,12 @@ void SetTextCacheEnabled(bool enabled) {
 }
 
 int CachedTextCount() { return static_cast<int>(cache.size()); }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith textCacheReset{ResetStep::kSettings, [] {
+  SetTextCacheEnabled(true);
+}};
+}  // namespace
 
 }  // namespace kit

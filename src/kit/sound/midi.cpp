@@ -27,6 +27,7 @@
 #include "kit/sound/sound.h"
 #include "kit/sound/synth.h"
 #include "kit/platform/worker.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 namespace {
@@ -369,5 +370,19 @@ void RenderMidiForTesting(std::int16_t* out, int frames) {
   }
   RenderMusic(nullptr, reinterpret_cast<Uint8*>(out), frames * 4);
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith midiDeviceReset{ResetStep::kDevices, [] {
+  CloseMidiDevice();
+}};
+}  // namespace
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith midiSettingsReset{ResetStep::kSettings, [] {
+  SetMidiMasterVolume(0);
+  SetSoundFontPathForTesting("");
+}};
+}  // namespace
 
 }  // namespace kit

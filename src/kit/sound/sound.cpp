@@ -28,6 +28,7 @@
 #include "kit/platform/platform.h"
 #include "kit/platform/regular_file.h"
 #include "kit/sound/sound_limiter.h"
+#include "kit/platform/resets.h"
 
 namespace kit {
 namespace {
@@ -391,7 +392,6 @@ void FreeAllSounds() {
 
 namespace internal {
 void StopSound() { CloseAudioDevice(); }
-void ForgetSilentNotice() { toldSilent = false; }
 }  // namespace internal
 
 int OpenAudioDevice() {
@@ -670,5 +670,14 @@ void PlaySoundFileToEnd(const std::string& path) {
   // A request to end the game cuts the alarm short.
   while (Playing(sound) && SDL_GetTicks64() < deadline && !QuitRequested()) SDL_Delay(5);
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const ResetWith soundReset{ResetStep::kSettings, [] {
+  creationMode = 0;
+  // The next silent fallback is told again.
+  toldSilent = false;
+}};
+}  // namespace
 
 }  // namespace kit

@@ -8,7 +8,4 @@ void StopSound();
 // Lets the start-up read of the sound font begin (it waits for the first
 // pass) and takes the synthesiser on once it is ready; called every pass.
 void AdoptSoundFontWhenReady();
-// The kit's reset: the next silent fallback is told again.
-void ForgetSilentNotice();
-
 }  // namespace kit::internal
