@@ -122,6 +122,28 @@ done < <(find src tests bench fuzz tools \( -name '*.h' -o -name '*.cpp' -o -nam
     }
   }')
 
+# Test hooks stay out of the game: the kit's test support (kit/test_support.h,
+# kit/<room>/<room>_testing.h) is for the tests and its own sources, and no
+# other header under src/ declares anything ...ForTesting. The scripted run's
+# hooks (kit/platform/sim_hooks.h) are for the simulator, the tests and the kit.
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  case $file in src/kit/*_testing.cpp | src/kit/test_support.*) continue ;; esac
+  fail "$hit: only the tests include the kit's test support"
+done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+         xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"kit/(test_support|[a-z]+/[a-z_]*_testing)\.h"')
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  case $file in src/kit/* | src/sim/* | src/sim_main.cpp) continue ;; esac
+  fail "$hit: only the simulator, the tests and the kit include the scripted run's hooks"
+done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+         xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"kit/platform/sim_hooks\.h"')
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  case $file in src/kit/*_testing.h | src/kit/test_support.h) continue ;; esac
+  fail "$hit: a test hook in a header of the game; it belongs in the kit's test support"
+done < <(find src -name '*.h' -print0 | sort -z | xargs -0 grep -nHE '[A-Za-z]ForTesting[[:space:]]*\(')
+
 if [[ $failures -gt 0 ]]; then
   echo "$failures include(s) against the layers"
   exit 1

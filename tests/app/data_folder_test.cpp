@@ -10,6 +10,7 @@
 #include "app/save_file.h"
 #include "app/save_location.h"
 #include "kit/platform/message_box.h"
+#include "kit/test_support.h"
 #include "support/temp_dir.h"
 
 namespace {

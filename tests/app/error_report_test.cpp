@@ -6,6 +6,7 @@
 #include "app/error_report.h"
 #include "kit/platform/log.h"
 #include "kit/platform/message_box.h"
+#include "kit/test_support.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "app/program_keys.h"
 #include "kit/platform/input.h"
 #include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {

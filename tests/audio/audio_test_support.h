@@ -17,6 +17,7 @@
 #include "kit/platform/log.h"
 #include "kit/platform/message_box.h"
 #include "kit/sound/sound.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 

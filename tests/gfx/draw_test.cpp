@@ -8,6 +8,7 @@
 #include "kit/render/image.h"
 #include "kit/platform/log.h"
 #include "kit/render/text.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "kit/render/image.h"
 #include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/temp_dir.h"
 
 namespace picture {

@@ -11,6 +11,7 @@
 #include "kit/render/image.h"
 #include "kit/kit.h"
 #include "kit/platform/resets.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {

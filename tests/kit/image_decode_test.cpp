@@ -13,6 +13,7 @@
 #include "kit/render/image.h"
 #include "kit/platform/log.h"
 #include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {
@@ -68,7 +69,7 @@ class ImageDecodeTest : public KitTest {
     kit::WindowSettings settings;
     settings.caption = "Quillorb Ver0.21";
     ASSERT_EQ(kit::Start(settings), 0);
-    kit::ForceWindowActiveForTesting(1);
+    kit::ForceWindowActive(1);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "kit/render/image.h"
 #include "kit/sound/sound.h"
 #include "kit/render/text.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 

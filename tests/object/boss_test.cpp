@@ -12,6 +12,7 @@
 #include "shared/game_state.h"
 #include "kit/kit.h"
 #include "kit/render/image.h"
+#include "kit/test_support.h"
 #include "gfx/graphics_registry.h"
 #include "object/boss.h"
 #include "object/item.h"

@@ -16,6 +16,7 @@
 #include "kit/platform/message_box.h"
 #include "kit/sound/sound.h"
 #include "kit/render/text.h"
+#include "kit/test_support.h"
 #include "shared/asset_names.h"
 #include "support/kit_fixture.h"
 

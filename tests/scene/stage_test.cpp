@@ -16,6 +16,7 @@
 #include "kit/platform/clock.h"
 #include "kit/render/image.h"
 #include "kit/platform/message_box.h"
+#include "kit/test_support.h"
 #include "object/boss.h"
 #include "object/enemy.h"
 #include "object/object_list.h"

@@ -4,6 +4,7 @@
 
 #include "shared/game_state.h"
 #include "kit/platform/input.h"
+#include "kit/test_support.h"
 #include "object/object_list.h"
 #include "object/player.h"
 #include "scene/title.h"

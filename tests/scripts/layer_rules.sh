@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# tools/check_layers.sh catches what it is there for: each include below,
-# planted in a copy of src/, makes it fail and name the file, and the copy
-# left as it is passes. Above all, the kit's render and sound rooms do not
+# tools/check_layers.sh catches what it is there for: each include below (or
+# test hook), planted in a copy of src/, makes it fail and name the file, and
+# the copy left as it is passes. Above all, the kit's render and sound rooms do not
 # include each other.
 set -u
 cd "$(dirname "$0")/../.."
@@ -27,6 +27,10 @@ cases=(
   'src/gfx/draw.cpp|#include "kit/platform/kit_internal.h"'
   'src/audio/music_player.cpp|#include <SDL.h>'
   'src/object/player.cpp|#include "app/application.h"'
+  'src/app/application.cpp|#include "kit/test_support.h"'
+  'src/app/application.cpp|#include "kit/render/render_testing.h"'
+  'src/app/input_state.cpp|#include "kit/platform/sim_hooks.h"'
+  'src/kit/render/image.h|void DrawNothingForTesting();'
 )
 
 copy() {

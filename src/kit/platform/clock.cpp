@@ -1,4 +1,5 @@
 #include "kit/platform/clock.h"
+#include "kit/platform/sim_hooks.h"
 
 #include <chrono>
 #include <random>
@@ -70,7 +71,7 @@ void SleepMs(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void SetClockForTesting(std::function<int()> now, std::function<void()> sleepOneMs) {
+void DriveClock(std::function<int()> now, std::function<void()> sleepOneMs) {
   testNow = std::move(now);
   testSleep = std::move(sleepOneMs);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Millisecond clock, the 1 ms sleep and the game's random integers.
+// Millisecond clock, the 1 ms sleep and the game's random integers. A scripted
+// run drives the clock itself (kit/platform/sim_hooks.h).
 #include <cstdint>
 #include <functional>
 
@@ -10,9 +11,6 @@ void SleepOneMs();
 // Sleeps ms milliseconds in one go (a test's sleep runs ms times): one wake-up
 // where a loop of SleepOneMs would take a dozen.
 void SleepMs(int ms);
-
-// Tests replace the clock and the sleep; empty functions restore the real ones.
-void SetClockForTesting(std::function<int()> now, std::function<void()> sleepOneMs);
 
 // A uniform integer from 0 to n inclusive (0 for n <= 0), from the game's stream.
 int RandomInt(int n);

@@ -10,6 +10,7 @@
 #include "kit/platform/kit_internal.h"
 #include "kit/platform/platform_internal.h"
 #include "kit/platform/platform_room.h"
+#include "kit/platform/sim_hooks.h"
 #include "kit/platform/window.h"
 #include "kit/platform/resets.h"
 
@@ -252,7 +253,9 @@ void InjectKey(int code, bool held) {
 
 void ClearInjectedKeys() { injectedKeys.fill(0); }
 
-void FailKeyboardReadsForTesting(bool fail) { failReads = fail; }
+namespace internal {
+void FailKeyboardReads(bool fail) { failReads = fail; }
+}  // namespace internal
 
 int KeyCodeFromScancode(int scancode) {
   if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
@@ -314,41 +317,6 @@ void InjectJoypad(bool present, std::uint32_t mask, int stickX, int stickY) {
 
 void ClearInjectedJoypad() { injectedPad = InjectedPad{}; }
 
-namespace {
-int virtualIndex = -1;
-SDL_Joystick* virtualHandle = nullptr;
-}  // namespace
-
-bool AttachVirtualJoypadForTesting(int buttons, int axes, int hats) {
-  internal::StartJoypadsOnce();
-  if (!SDL_WasInit(SDL_INIT_JOYSTICK) || virtualHandle) return false;
-  virtualIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, axes, buttons, hats);
-  if (virtualIndex < 0) return false;
-  virtualHandle = SDL_JoystickOpen(virtualIndex);
-  return virtualHandle != nullptr;
-}
-
-void SetVirtualJoypadButtonForTesting(int button, bool down) {
-  if (virtualHandle) SDL_JoystickSetVirtualButton(virtualHandle, button, down ? 1 : 0);
-}
-
-void SetVirtualJoypadAxisForTesting(int axis, int value) {
-  if (virtualHandle)
-    SDL_JoystickSetVirtualAxis(virtualHandle, axis, static_cast<Sint16>(std::clamp(value, -32768, 32767)));
-}
-
-void SetVirtualJoypadHatForTesting(int hat, int bits) {
-  if (virtualHandle) SDL_JoystickSetVirtualHat(virtualHandle, hat, static_cast<Uint8>(bits));
-}
-
-void DetachVirtualJoypadForTesting() {
-  if (!virtualHandle) return;
-  SDL_JoystickClose(virtualHandle);
-  virtualHandle = nullptr;
-  SDL_JoystickDetachVirtual(virtualIndex);
-  virtualIndex = -1;
-}
-
 void IgnoreKeysInAnyInput(const std::vector<int>& codes) {
   ignoredByAnyInput.fill(false);
   for (int code : codes)
@@ -378,13 +346,6 @@ bool AnyInput() {
   return false;
 }
 
-namespace {
-// Back as the process found it with every other program-wide state (kit::ResetProgramState).
-const ResetWith virtualPadReset{ResetStep::kDevices, [] {
-  // The virtual pad goes while SDL still knows it.
-  DetachVirtualJoypadForTesting();
-}};
-}  // namespace
 namespace {
 // Back as the process found it with every other program-wide state (kit::ResetProgramState).
 const ResetWith injectedInputReset{ResetStep::kSettings, [] {

@@ -31,10 +31,7 @@ enum KeyCode : int {
 // Fills 256 bytes with 1 for held keys. Returns 0, or -1 when the read failed.
 int ReadKeyStates(std::uint8_t states[256]);
 
-// Tests and scripted runs hold keys by code; they count as held in addition to the keyboard.
-void InjectKey(int code, bool held);
-void ClearInjectedKeys();
-void FailKeyboardReadsForTesting(bool fail);
+// Scripted runs and tests hold keys by code (kit/platform/sim_hooks.h).
 
 // Scan code of a key as the keyboard reports it (SDL scancode); 0 when unmapped.
 int KeyCodeFromScancode(int scancode);
@@ -69,18 +66,8 @@ int JoypadHatAngle(int hat);
 // Left stick of joypad 1, each axis -1000..1000, y growing downward.
 void JoypadStick(int& x, int& y);
 
-// Scripted runs replace joypad 1 with a mask and stick of their own.
-void InjectJoypad(bool present, std::uint32_t mask, int stickX, int stickY);
-void ClearInjectedJoypad();
-
-// Tests plug in a virtual pad through SDL as a player plugs in a real one; it
-// shows after the next event pump. Values: buttons 0/1, axes -32768..32767,
-// hats as bits 1 up, 2 right, 4 down, 8 left.
-bool AttachVirtualJoypadForTesting(int buttons, int axes, int hats);
-void SetVirtualJoypadButtonForTesting(int button, bool down);
-void SetVirtualJoypadAxisForTesting(int axis, int value);
-void SetVirtualJoypadHatForTesting(int hat, int bits);
-void DetachVirtualJoypadForTesting();
+// Scripted runs replace joypad 1 with a mask and stick of their own
+// (kit/platform/sim_hooks.h).
 
 // Any key (but Caps Lock, Kana and Kanji), any pad input, or a mouse button
 // held inside the active window. Keys held together with Alt are the window's

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kit/platform/platform_internal.h"
 #include "kit/platform/resets.h"
 
 namespace kit {
@@ -45,19 +46,21 @@ std::string LastFailure() {
   return lastFailure;
 }
 
-void CaptureLogForTesting(bool on) {
+namespace internal {
+void CaptureLog(bool on) {
   std::lock_guard<std::mutex> hold(logLock);
   lastFailure.clear();
   capture = on;
   captured.clear();
 }
+}  // namespace internal
 
 const std::vector<std::string>& CapturedLog() { return captured; }
 
 namespace {
 // Back as the process found it with every other program-wide state (kit::ResetProgramState).
 const ResetWith logReset{ResetStep::kSettings, [] {
-  CaptureLogForTesting(false);
+  internal::CaptureLog(false);
   SetLogFileEnabled(true);
 }};
 }  // namespace

@@ -21,7 +21,7 @@ void LogFailure(const std::string& what, const char* explanation);
 // log is on; empty when there was none.
 std::string LastFailure();
 
-void CaptureLogForTesting(bool capture);
+// The lines logged while the tests capture the log (kit/test_support.h).
 const std::vector<std::string>& CapturedLog();
 
 }  // namespace kit

@@ -19,6 +19,7 @@
 #include <SDL.h>
 
 #include "kit/platform/kit_internal.h"
+#include "kit/platform/platform_internal.h"
 #include "kit/platform/quit_requests.h"
 #include "kit/platform/resets.h"
 
@@ -137,9 +138,11 @@ void ShowErrorBox(const std::string& caption, const std::string& text) {
   std::fflush(stderr);
 }
 
-void SetErrorBoxSinkForTesting(std::function<void(const std::string&, const std::string&)> sink) {
+namespace internal {
+void SetErrorBoxSink(std::function<void(const std::string&, const std::string&)> sink) {
   testSink = std::move(sink);
 }
+}  // namespace internal
 
 namespace {
 // Back as the process found it with every other program-wide state (kit::ResetProgramState).

@@ -1,5 +1,8 @@
 #pragma once
 // Shared between the platform room's own modules only (src/kit/platform).
+#include <functional>
+#include <string>
+
 #include <SDL.h>
 
 namespace kit::internal {
@@ -12,5 +15,15 @@ void StartJoypadsOnce();
 // keys tapped during the pump before), then with each event it takes.
 void BeforeInputEvents();
 void HandleInputEvent(const SDL_Event& event);
+
+// What the tests switch (kit/platform/platform_testing.h); the reset turns
+// each back off.
+// Keeps every log line for CapturedLog, from empty; false stops keeping them.
+void CaptureLog(bool on);
+// Every error box goes here instead of a window or standard error; empty
+// shows them again.
+void SetErrorBoxSink(std::function<void(const std::string&, const std::string&)> sink);
+// ReadKeyStates fails as a keyboard that cannot be read does.
+void FailKeyboardReads(bool fail);
 
 }  // namespace kit::internal

@@ -19,6 +19,7 @@
 #include "kit/platform/platform_internal.h"
 #include "kit/platform/platform_room.h"
 #include "kit/platform/quit_requests.h"
+#include "kit/platform/sim_hooks.h"
 #include "kit/platform/resets.h"
 
 namespace kit {
@@ -172,13 +173,7 @@ bool IsWindowActive() {
   return (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
-void ForceWindowActiveForTesting(int active) { forcedActive = active; }
-
-void PostCloseRequestForTesting() {
-  SDL_Event event{};
-  event.type = SDL_QUIT;
-  SDL_PushEvent(&event);
-}
+void ForceWindowActive(int active) { forcedActive = active; }
 
 int ToggleFullscreen() {
   if (!window) return -1;

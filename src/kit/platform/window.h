@@ -32,12 +32,9 @@ void PrepareProcess();
 // socket, or a dbus-launch in folders (a list like PATH) to start one.
 bool SessionBusMayBeFound(const std::string& folders);
 
-// Whether the game window has the input focus. Tests may force an answer.
+// Whether the game window has the input focus. A scripted run may force an
+// answer (kit/platform/sim_hooks.h).
 bool IsWindowActive();
-void ForceWindowActiveForTesting(int active);  // 1 or 0 forces, -1 asks the window again
-
-// Tests close the window as a user would.
-void PostCloseRequestForTesting();
 
 // Switches between the window and the whole desktop. The picture keeps its
 // shape in either, letterboxed; the mouse pointer is hidden while fullscreen.

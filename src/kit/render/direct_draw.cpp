@@ -359,6 +359,7 @@ bool DrawScaled(const SDL_Surface* source, const SDL_Rect& from, const SDL_FRect
 }  // namespace
 
 bool DirectDrawingOn() { return directAllowed; }
+void UseDirectDrawing(bool enabled) { directAllowed = enabled; }
 
 bool DrawDirect(const TextureDraw& draw, int x, int y) {
   const KeptPixels* kept = Kept(draw.texture);
@@ -471,6 +472,4 @@ const kit::ResetWith directDrawReset{kit::ResetStep::kSettings, [] {
 
 namespace kit {
 long DirectDraws() { return internal::directDraws; }
-void UseDirectDrawingForTesting(bool enabled) { internal::directAllowed = enabled; }
-void UseWideBlendsForTesting(bool enabled) { internal::UseWideBlends(enabled); }
 }  // namespace kit

@@ -503,13 +503,6 @@ int SavePixelsPng(const std::string& path, int width, int height,
   return result == 0 ? 0 : -1;
 }
 
-int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb) {
-  if (width <= 0 || height <= 0) return -1;
-  return SavePixelsPng(
-      path, width, height,
-      std::vector<unsigned>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), argb));
-}
-
 long RendererTargetSwitches() { return internal::RendererTargetSwitchCount(); }
 long PixelReadBacks() { return internal::ReadBackCount(); }
 

@@ -117,7 +117,6 @@ std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height)
 // Writes a PNG from rows of 0xAARRGGBB pixels; returns 0 on success (snapshots, fixtures).
 int SavePixelsPng(const std::string& path, int width, int height,
                       const std::vector<unsigned>& argb);
-int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb);
 
 // What drawing has cost the renderer since the program started: switches of
 // its draw target (each one flushes its queue of work) and reads of pixels
@@ -127,11 +126,6 @@ long PixelReadBacks();
 // Translucent pictures laid straight into the window's surface instead of
 // through the renderer, for the same pixels at a fraction of the time.
 long DirectDraws();
-// Tests compare both ways: false sends every draw through the renderer.
-void UseDirectDrawingForTesting(bool enabled);
-// Blends go eight pixels at a time where the processor has AVX2; tests turn
-// that off (false) to check the four-at-a-time way too.
-void UseWideBlendsForTesting(bool enabled);
 
 // Number of live image handles (tests use it to see that nothing leaks).
 int LiveImageCount();

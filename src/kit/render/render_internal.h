@@ -13,6 +13,9 @@ SDL_Surface* DirectDrawSurface();
 // Direct drawing is on unless the build or QUILLORB_DIRECT_DRAW=0 in the
 // environment turned it off (direct_draw.cpp).
 bool DirectDrawingOn();
+// Tests compare both ways: false sends every draw through the renderer
+// (kit/render/render_testing.h). The reset gives back the default.
+void UseDirectDrawing(bool enabled);
 // The software renderer, drawing into the game's own picture (screen.cpp).
 SDL_Renderer* CreatePictureRenderer(SDL_Window* window);
 // Whether the renderer draws in software (into surfaces the kit can reach).

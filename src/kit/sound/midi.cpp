@@ -351,25 +351,29 @@ std::string FindSoundFont(const std::vector<std::string>& candidates) {
 }
 
 const std::string& SoundFontPath() { return ChosenFont(); }
-void SetSoundFontPathForTesting(const std::string& path) {
+namespace internal {
+
+void SetSoundFontPath(const std::string& path) {
   soundFont = path;
   fontChosen = !path.empty();
   failedFont.clear();
 }
-int MidiStartCountForTesting() { return startCount; }
+int MidiStartCount() { return startCount; }
 
-std::int64_t MidiPositionForTesting() {
+std::int64_t MidiPosition() {
   std::lock_guard<std::mutex> hold(playerLock);
   return sequencer.Position();
 }
 
-void RenderMidiForTesting(std::int16_t* out, int frames) {
+void RenderMidi(std::int16_t* out, int frames) {
   if (!synth) {
     std::fill(out, out + 2 * frames, std::int16_t{0});
     return;
   }
   RenderMusic(nullptr, reinterpret_cast<Uint8*>(out), frames * 4);
 }
+
+}  // namespace internal
 
 namespace {
 // Back as the process found it with every other program-wide state (kit::ResetProgramState).
@@ -381,7 +385,7 @@ namespace {
 // Back as the process found it with every other program-wide state (kit::ResetProgramState).
 const ResetWith midiSettingsReset{ResetStep::kSettings, [] {
   SetMidiMasterVolume(0);
-  SetSoundFontPathForTesting("");
+  internal::SetSoundFontPath("");
 }};
 }  // namespace
 

@@ -48,15 +48,5 @@ std::string FindSoundFont(const std::vector<std::string>& candidates);
 // The General MIDI sound font that FluidSynth plays with, chosen at its first
 // use; empty when none was found (then one line on standard error says so).
 const std::string& SoundFontPath();
-// Tests point the device at another font (a missing one, say); empty makes
-// the next use look for one again.
-void SetSoundFontPathForTesting(const std::string& path);
-// How many times a song was started from its beginning since the device was last closed.
-int MidiStartCountForTesting();
-// How far the song playing has got, in frames at the device's rate.
-std::int64_t MidiPositionForTesting();
-// Renders the music's next frames (signed 16-bit stereo) as the audio thread
-// would, so tests can drive the player without waiting for the device.
-void RenderMidiForTesting(std::int16_t* out, int frames);
 
 }  // namespace kit

@@ -642,11 +642,12 @@ void SetSoundFrequency(int handle, int hz) {
 
 int LiveSoundCount() { return static_cast<int>(sounds.size()); }
 
-// Declared in test_support.h: only the tests ask.
-bool IsSoundDecodedForTesting(int handle) {
+namespace internal {
+bool IsSoundDecoded(int handle) {
   const Sound* sound = Find(handle);
   return sound && sound->samples->chunk != nullptr;
 }
+}  // namespace internal
 
 void PauseSoundChannels() {
   if (audioOpen) Mix_Pause(-1);
