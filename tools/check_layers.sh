@@ -49,7 +49,7 @@ done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
     split("kit:0 shared:1 gfx:2 audio:2 object:3 scene:4 app:5 sim:6 top:7", pairs, " ")
     for (i in pairs) { split(pairs[i], p, ":"); rank[p[1]] = p[2] }
   }
-  # The layer of a path under src/ ("kit/clock.h", "main.cpp").
+  # The layer of a path under src/ ("kit/platform/clock.h", "main.cpp").
   function layer(path) {
     if (index(path, "/") == 0) return "top"
     return substr(path, 1, index(path, "/") - 1)
