@@ -5,9 +5,9 @@
 
 #include "kit/platform/kit_internal.h"
 #include "kit/platform/platform_room.h"
+#include "kit/platform/resets.h"
 #include "kit/render/render_room.h"
 #include "kit/sound/sound_room.h"
-#include "kit/platform/resets.h"
 
 namespace kit {
 
@@ -40,9 +40,8 @@ int PumpEvents() {
 }
 
 namespace {
-// Every reset of the game's and the kit's state before it has run while the kit still stood.
+// The steps before it ran with the kit still up; the kit's settings follow.
 const ResetWith shutdownReset{ResetStep::kShutdown, Shutdown};
 }  // namespace
-
 
 }  // namespace kit
