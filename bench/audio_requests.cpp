@@ -16,7 +16,7 @@
 
 #include "audio/music_list.h"
 #include "audio/sound_effects.h"
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 
 namespace {
 

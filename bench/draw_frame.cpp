@@ -16,9 +16,9 @@
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/status_display.h"
-#include "kit/image.h"
-#include "kit/text.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/render/text.h"
+#include "kit/kit.h"
 
 namespace {
 

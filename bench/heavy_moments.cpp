@@ -10,8 +10,8 @@
 
 #include "shared/game_state.h"
 #include "app/input_state.h"
-#include "kit/clock.h"
-#include "kit/input.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/input.h"
 #include "object/boss.h"
 #include "object/item.h"
 #include "object/object_list.h"

@@ -7,7 +7,7 @@
 
 #include "shared/game_state.h"
 #include "app/input_state.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
 #include "object/enemy.h"
 #include "object/item.h"
 #include "object/object_list.h"

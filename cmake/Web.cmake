@@ -20,9 +20,9 @@ set_target_properties(PkgConfig::SDL PROPERTIES
 
 add_subdirectory(src)
 # Where no thread can start, making one throws as a failed start does
-# (kit/worker.h), and its callers catch that: they need C++ exceptions,
+# (kit/platform/worker.h), and its callers catch that: they need C++ exceptions,
 # which emscripten leaves out unless asked.
-set_source_files_properties(src/kit/image_decode.cpp src/kit/midi.cpp DIRECTORY src
+set_source_files_properties(src/kit/render/image_decode.cpp src/kit/sound/midi.cpp DIRECTORY src
   PROPERTIES COMPILE_OPTIONS -fexceptions)
 
 # SDL 2.26 calls two of the runtime's JavaScript functions that emscripten

@@ -1,4 +1,4 @@
-// libFuzzer target for the MIDI file reader (src/kit/midi_file.cpp, which needs
+// libFuzzer target for the MIDI file reader (src/kit/sound/midi_file.cpp, which needs
 // nothing else): any bytes must be read without a crash, a hang or a read past
 // the end, and every song accepted must be one the player can sequence (a
 // song that sounds no note included: it plays as silence).
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "kit/midi_file.h"
+#include "kit/sound/midi_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto song = kit::ParseMidiFile(data, size);

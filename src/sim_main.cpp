@@ -14,10 +14,11 @@
 #include "app/application.h"
 #include "shared/game_state.h"
 #include "app/save_file.h"
-#include "kit/clock.h"
-#include "kit/input.h"
-#include "kit/sound.h"
-#include "kit/window.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/input.h"
+#include "kit/platform/sim_hooks.h"
+#include "kit/sound/sound.h"
+#include "kit/kit.h"
 #include "object/player.h"
 #include "sim/digest.h"
 #include "sim/input_script.h"
@@ -239,15 +240,15 @@ int main(int argc, char** argv) {
   // reads it can make two runs differ.
   long frame = 0;
   if (!options.paced) {
-    kit::SetClockForTesting([&frame] { return static_cast<int>(1000 + frame * 1000 / 60); },
-                            [] {});
+    kit::DriveClock([&frame] { return static_cast<int>(1000 + frame * 1000 / 60); },
+                    [] {});
   }
   const auto started = std::chrono::steady_clock::now();
   double firstFrameMs = -1.0;
 
   if (StartKitAndDevices() != 0) return 255;
   kit::SeedRandom(options.seed);
-  kit::ForceWindowActiveForTesting(1);
+  kit::ForceWindowActive(1);
   kit::InjectJoypad(script.UsesPad(), 0, 0, 0);
   GameState.frameCount = 0;
   InitGame();

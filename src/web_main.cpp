@@ -23,10 +23,11 @@
 
 #include "app/application.h"
 #include "app/save_file.h"
-#include "kit/clock.h"
-#include "kit/input.h"
-#include "kit/platform.h"
-#include "kit/window.h"
+#include "kit/kit.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/input.h"
+#include "kit/platform/platform.h"
+#include "kit/platform/sim_hooks.h"
 #include "shared/game_state.h"
 #include "sim/digest.h"
 #include "sim/input_script.h"
@@ -157,10 +158,10 @@ int RunReplay(int argc, char** argv) {
     return 2;
   }
   SetSavingEnabled(replay.save);
-  kit::SetClockForTesting([] { return static_cast<int>(1000 + replay.frame * 1000 / 60); }, [] {});
+  kit::DriveClock([] { return static_cast<int>(1000 + replay.frame * 1000 / 60); }, [] {});
   if (StartKitAndDevices() != 0) return -1;
   kit::SeedRandom(replay.seed);
-  kit::ForceWindowActiveForTesting(1);
+  kit::ForceWindowActive(1);
   kit::InjectJoypad(replay.script.UsesPad(), 0, 0, 0);
   GameState.frameCount = 0;
   InitGame();

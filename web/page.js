@@ -48,7 +48,7 @@
     window.addEventListener('mousedown', begin, true);
   }
 
-  // The game's synthesiser (src/kit/synth_web.cpp): FluidSynth as js-synthesizer
+  // The game's synthesiser (src/kit/sound/synth_web.cpp): FluidSynth as js-synthesizer
   // ships it, with the sound font the game preloads.
   function makeSynth() {
     let synth = null;

@@ -16,19 +16,20 @@
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/icon.h"
-#include "kit/image.h"
-#include "kit/input.h"
-#include "kit/log.h"
-#include "kit/message_box.h"
-#include "kit/midi.h"
-#include "kit/quit_requests.h"
-#include "kit/sound.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/platform/input.h"
+#include "kit/platform/log.h"
+#include "kit/platform/message_box.h"
+#include "kit/sound/midi.h"
+#include "kit/platform/quit_requests.h"
+#include "kit/sound/sound.h"
+#include "kit/kit.h"
 #include "object/object_list.h"
 #include "object/player.h"
 #include "shared/asset_names.h"
 #include "scene/stage.h"
 #include "scene/title.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -155,3 +156,13 @@ int RunGame() {
   ShutdownGame();
   return 0;
 }
+
+// The notice board is header-only in shared/, which reads nothing of the kit:
+// app, which runs the game on it, registers its reset. It goes first, as
+// its handles refer into the objects.
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith gameStateReset{kit::ResetStep::kReferences, [] {
+  ResetGameState();
+}};
+}  // namespace

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "app/save_location.h"
-#include "kit/message_box.h"
+#include "kit/platform/message_box.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
 #include "app/error_report.h"
 
-#include "kit/log.h"
-#include "kit/message_box.h"
-#include "kit/sound.h"
+#include "kit/platform/log.h"
+#include "kit/platform/message_box.h"
+#include "kit/sound/sound.h"
 #include "shared/asset_names.h"
 
 void ReportError(const std::string& message) {

@@ -3,7 +3,8 @@
 #include <cmath>
 
 #include "shared/game_state.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/resets.h"
 
 FramePacingState& FramePacing() {
   static FramePacingState state;
@@ -38,3 +39,10 @@ void WaitForNextFrame() {
   p.lastFrameTime = t;
   p.cycleFrame = (p.cycleFrame + 1) % 60;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith framePacingReset{kit::ResetStep::kState, [] {
+  ResetFramePacing();
+}};
+}  // namespace

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "kit/input.h"
-#include "kit/window.h"
+#include "kit/platform/input.h"
+#include "kit/kit.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -95,3 +96,10 @@ int ControlHeldFrames(Control control) {
   }
   return 0;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith inputStateReset{kit::ResetStep::kState, [] {
+  ResetInputState();
+}};
+}  // namespace

@@ -3,11 +3,12 @@
 #include "shared/game_state.h"
 #include "app/input_state.h"
 #include "gfx/draw.h"
-#include "kit/image.h"
-#include "kit/input.h"
-#include "kit/midi.h"
-#include "kit/sound.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/platform/input.h"
+#include "kit/sound/midi.h"
+#include "kit/sound/sound.h"
+#include "kit/kit.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -80,3 +81,10 @@ void ResetPause() {
   keptPicture = 0;  // the kit's own reset frees the picture itself
   pictureKept = false;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith pauseReset{kit::ResetStep::kState, [] {
+  ResetPause();
+}};
+}  // namespace

@@ -1,8 +1,8 @@
 #include "app/program_keys.h"
 
 #include "app/input_state.h"
-#include "kit/input.h"
-#include "kit/window.h"
+#include "kit/platform/input.h"
+#include "kit/kit.h"
 
 const std::vector<int>& ProgramKeys() {
   static const std::vector<int> keys{kit::kKeyP, kit::kKeyPause, kit::kKeyF11};

@@ -12,8 +12,9 @@
 
 #include "shared/game_state.h"
 #include "app/save_location.h"
-#include "kit/platform.h"
-#include "kit/regular_file.h"
+#include "kit/platform/platform.h"
+#include "kit/platform/regular_file.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -155,3 +156,10 @@ void SaveLevel() {
   if (close(fd) != 0 || !ok || std::rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
   kit::FlushWrittenFiles();
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith savingReset{kit::ResetStep::kState, [] {
+  SetSavingEnabled(true);
+}};
+}  // namespace

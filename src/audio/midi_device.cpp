@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "kit/midi.h"
+#include "kit/sound/midi.h"
+#include "kit/platform/resets.h"
 
 namespace {
 std::unique_ptr<MidiDevice>& Holder() {
@@ -30,3 +31,10 @@ int MidiDevice::AddListFromFile(const std::string& path, int id) {
 void MidiDevice::Play(int id) { kit::PlayMidi(id); }
 void MidiDevice::Stop() { kit::StopMidi(); }
 void MidiDevice::SetMasterVolume(int volume) { kit::SetMidiMasterVolume(volume); }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith midiDeviceReset{kit::ResetStep::kDevices, [] {
+  MidiDevice::Release();
+}};
+}  // namespace

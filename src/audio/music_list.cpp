@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "kit/shift_jis.h"
-#include "kit/text_file.h"
+#include "kit/platform/shift_jis.h"
+#include "kit/platform/text_file.h"
 
 std::int64_t LenientId(std::string_view field) {
   std::size_t i = 0;

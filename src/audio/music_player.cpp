@@ -8,11 +8,12 @@
 
 #include "audio/midi_device.h"
 #include "audio/music_list.h"
-#include "kit/log.h"
-#include "kit/sound.h"
-#include "kit/text_file.h"
-#include "kit/window.h"
+#include "kit/platform/log.h"
+#include "kit/sound/sound.h"
+#include "kit/platform/text_file.h"
+#include "kit/kit.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace MusicPlayer {
 namespace {
@@ -166,3 +167,12 @@ void Reset() {
 }
 
 }  // namespace MusicPlayer
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith musicPlayerReset{kit::ResetStep::kState, [] {
+  MusicPlayer::Reset();
+  // Nothing reports until app hands its report over again.
+  MusicPlayer::SetErrorReport(nullptr);
+}};
+}  // namespace

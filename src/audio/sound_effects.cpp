@@ -4,12 +4,13 @@
 #include <map>
 
 #include "shared/game_state.h"
-#include "kit/clock.h"
-#include "kit/file_search.h"
-#include "kit/log.h"
-#include "kit/numbers.h"
-#include "kit/sound.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/file_search.h"
+#include "kit/platform/log.h"
+#include "kit/platform/numbers.h"
+#include "kit/sound/sound.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace SoundEffects {
 namespace {
@@ -126,3 +127,10 @@ void Reset() {
 }
 
 }  // namespace SoundEffects
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith soundEffectsReset{kit::ResetStep::kState, [] {
+  SoundEffects::Reset();
+}};
+}  // namespace

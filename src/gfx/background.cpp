@@ -6,8 +6,8 @@
 #include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
-#include "kit/image.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/kit.h"
 #include "shared/asset_names.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <map>
 
-#include "kit/image.h"
-#include "kit/log.h"
-#include "kit/text.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/platform/log.h"
+#include "kit/render/text.h"
+#include "kit/kit.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace {
 constexpr int kFontSizes[] = {16, 32, 48, 8};
@@ -110,3 +111,10 @@ void ComposeLayers() {
   }
   kit::SelectBackBuffer();
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith drawingReset{kit::ResetStep::kState, [] {
+  ResetDrawing();
+}};
+}  // namespace

@@ -2,9 +2,10 @@
 
 #include <map>
 
-#include "kit/file_search.h"
-#include "kit/image.h"
+#include "kit/platform/file_search.h"
+#include "kit/render/image.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -80,3 +81,10 @@ void Reset() {
 }
 
 }  // namespace GraphicsRegistry
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith graphicsReset{kit::ResetStep::kState, [] {
+  GraphicsRegistry::Reset();
+}};
+}  // namespace

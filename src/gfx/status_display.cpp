@@ -7,8 +7,9 @@
 #include "shared/game_state.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
-#include "kit/image.h"
+#include "kit/render/image.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -140,3 +141,10 @@ void DrawStatusDisplay(const StatusValues& status, int x, int y) {
   kit::SetBrightness(255, 255, 255);
   kit::SelectDrawTarget(0);
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith statusDisplayReset{kit::ResetStep::kState, [] {
+  ResetStatusDisplay();
+}};
+}  // namespace

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "kit/input.h"
+#include "kit/platform/input.h"
 
 namespace kit {
 namespace {

@@ -1,7 +1,14 @@
 #pragma once
-// What tests need of SDL beyond the game's own kit operations. Built into a
-// library of its own that only the tests link, so tests never include SDL.
+// What tests need of the kit beyond the game's own operations: the switches
+// and counters of each room, the scripted run's hooks, and what they need of
+// SDL itself. Built into a library of its own that only the tests link, so
+// tests never include SDL and the game's headers hold no test hooks.
 #include <string>
+
+#include "kit/platform/platform_testing.h"
+#include "kit/platform/sim_hooks.h"
+#include "kit/render/render_testing.h"
+#include "kit/sound/sound_testing.h"
 
 namespace kit {
 
@@ -14,9 +21,6 @@ std::string AudioDriverForTesting();
 // check's canary, which the sanitizer build must report when it is forgotten.
 // False when SDL could not make one.
 bool MakeSurfaceForTesting(bool freeIt);
-// Whether a sound's samples are decoded yet (a compressed one waits for its
-// first play). False for an unknown handle.
-bool IsSoundDecodedForTesting(int handle);
 // Queues a press and a release of the key with this game key code, as a
 // player's short tap reaches SDL; the next event pump takes both.
 void TapKeyForTesting(int code);

@@ -7,8 +7,8 @@
 
 #include "shared/game_state.h"
 #include "audio/sound_effects.h"
-#include "kit/clock.h"
-#include "kit/numbers.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/numbers.h"
 #include "object/item.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"

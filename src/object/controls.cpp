@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "kit/platform/resets.h"
+
 namespace {
 ControlReader& Reader() {
   static ControlReader reader;
@@ -12,3 +14,11 @@ ControlReader& Reader() {
 void SetControlReader(ControlReader reader) { Reader() = std::move(reader); }
 
 int HeldFrames(Control control) { return Reader() ? Reader()(control) : 0; }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith controlReaderReset{kit::ResetStep::kState, [] {
+  // No reader until app hands its own over again.
+  SetControlReader(nullptr);
+}};
+}  // namespace

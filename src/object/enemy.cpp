@@ -6,8 +6,8 @@
 
 #include "shared/game_state.h"
 #include "gfx/draw.h"
-#include "kit/clock.h"
-#include "kit/image.h"
+#include "kit/platform/clock.h"
+#include "kit/render/image.h"
 #include "object/object_list.h"
 #include "object/player.h"
 #include "object/projectile.h"

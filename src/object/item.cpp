@@ -5,9 +5,9 @@
 
 #include "shared/game_state.h"
 #include "gfx/draw.h"
-#include "kit/clock.h"
-#include "kit/image.h"
-#include "kit/numbers.h"
+#include "kit/platform/clock.h"
+#include "kit/render/image.h"
+#include "kit/platform/numbers.h"
 #include "object/helpers.h"
 #include "object/player.h"
 

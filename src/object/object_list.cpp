@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "kit/platform/resets.h"
+
 namespace {
 
 struct Sequences {
@@ -143,3 +145,11 @@ void ObjectList::Reset() {
     }
   }
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith objectsReset{kit::ResetStep::kOwners, [] {
+  // Before the rest: the objects' destructors may still reach the registries.
+  ObjectList::Reset();
+}};
+}  // namespace

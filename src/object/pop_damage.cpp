@@ -5,9 +5,10 @@
 
 #include "shared/game_state.h"
 #include "gfx/draw.h"
-#include "kit/image.h"
-#include "kit/numbers.h"
+#include "kit/render/image.h"
+#include "kit/platform/numbers.h"
 #include "object/char.h"
+#include "kit/platform/resets.h"
 
 std::vector<CPopDamage*>& CPopDamage::registry = *new std::vector<CPopDamage*>();
 
@@ -92,3 +93,10 @@ void CPopDamage::Draw() {
   DrawAlignedTextInWorld(DrawX(), DrawY(), Colour(), FontTable::Font(0), 0, scale, scale,
                          IntToText(std::abs(value)));
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith popDamageReset{kit::ResetStep::kState, [] {
+  CPopDamage::registry.clear();
+}};
+}  // namespace

@@ -2,7 +2,7 @@
 
 #include "shared/game_state.h"
 #include "gfx/draw.h"
-#include "kit/image.h"
+#include "kit/render/image.h"
 
 CProjectile::CProjectile(const CObject& shooter, double x, double y) : CObject(x, y) {
   kind = ObjectKind::Projectile;

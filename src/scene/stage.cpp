@@ -7,12 +7,13 @@
 #include "audio/music_player.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
 #include "object/boss.h"
 #include "object/enemy.h"
 #include "object/object_list.h"
 #include "object/player.h"
 #include "shared/asset_names.h"
+#include "kit/platform/resets.h"
 
 namespace {
 
@@ -82,3 +83,11 @@ int UpdateStage() {
   ++GameState.stageTimer;
   return 0;
 }
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith saveRequestReset{kit::ResetStep::kState, [] {
+  // No request until app hands its own over again.
+  SetSaveRequest(nullptr);
+}};
+}  // namespace

@@ -5,9 +5,9 @@
 #include "shared/game_state.h"
 #include "gfx/background.h"
 #include "gfx/draw.h"
-#include "kit/image.h"
-#include "kit/input.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/platform/input.h"
+#include "kit/kit.h"
 #include "object/object_list.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "kit/input.h"
+#include "kit/platform/input.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "sim/random_input.h"
 
-#include "kit/input.h"
+#include "kit/platform/input.h"
 
 namespace {
 

@@ -8,13 +8,14 @@
 #include "app/application.h"
 #include "app/frame_pacing.h"
 #include "shared/game_state.h"
-#include "app/program_reset.h"
-#include "kit/clock.h"
-#include "kit/image.h"
-#include "kit/input.h"
-#include "kit/log.h"
-#include "kit/message_box.h"
-#include "kit/window.h"
+#include "kit/platform/resets.h"
+#include "kit/platform/clock.h"
+#include "kit/render/image.h"
+#include "kit/platform/input.h"
+#include "kit/platform/log.h"
+#include "kit/platform/message_box.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 #include "support/watchdog.h"
 
@@ -24,13 +25,13 @@ class MainLoopTest : public KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
-    kit::SetClockForTesting([this] { return now; }, [this] {
+    kit::DriveClock([this] { return now; }, [this] {
       ++now;
       ++sleeps;
     });
   }
   void TearDown() override {
-    kit::SetClockForTesting(nullptr, nullptr);
+    kit::DriveClock(nullptr, nullptr);
     kit::ClearInjectedKeys();
     KitTest::TearDown();
   }
@@ -56,10 +57,10 @@ TEST_F(MainLoopTest, EscapeEndsTheLoopBeforePacingWithoutAdvancingTheFrameCount)
 }
 
 TEST_F(MainLoopTest, EscapeHeldFromBeforeOnlyCountsOnItsFirstFrame) {
-  kit::ForceWindowActiveForTesting(0);
+  kit::ForceWindowActive(0);
   kit::InjectKey(kit::kKeyEscape, true);
   ASSERT_TRUE(MainLoopPass());  // inactive: every count is 0
-  kit::ForceWindowActiveForTesting(1);
+  kit::ForceWindowActive(1);
   EXPECT_FALSE(MainLoopPass());
 }
 
@@ -90,7 +91,7 @@ TEST(StartUpTest, QuillorbLogOneKeepsTheLogOnWritingToStandardError) {
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(said.find("kit: loading no-such-picture.png: ") != std::string::npos, c.on)
         << label << ": " << said;
-    ResetProgramState();
+    kit::ResetProgramState();
   }
 }
 

@@ -9,7 +9,8 @@
 #include "app/data_folder.h"
 #include "app/save_file.h"
 #include "app/save_location.h"
-#include "kit/message_box.h"
+#include "kit/platform/message_box.h"
+#include "kit/test_support.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/error_report.h"
-#include "kit/log.h"
-#include "kit/message_box.h"
+#include "kit/platform/log.h"
+#include "kit/platform/message_box.h"
+#include "kit/test_support.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,7 +4,8 @@
 
 #include "app/frame_pacing.h"
 #include "shared/game_state.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
+#include "kit/test_support.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ struct FakeClock {
   int now = 5000;
   int sleeps = 0;
   void Install() {
-    kit::SetClockForTesting([this] { return now; }, [this] {
+    kit::DriveClock([this] { return now; }, [this] {
       ++now;
       ++sleeps;
     });
@@ -27,7 +28,7 @@ class FramePacingTest : public ::testing::Test {
     FramePacing() = FramePacingState{};
     GameState.frameSkip = 0;
   }
-  void TearDown() override { kit::SetClockForTesting(nullptr, nullptr); }
+  void TearDown() override { kit::DriveClock(nullptr, nullptr); }
   FakeClock clock;
 };
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/input_state.h"
-#include "kit/input.h"
+#include "kit/platform/input.h"
 #include "kit/test_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 #include "support/kit_fixture.h"
 
 namespace {
@@ -35,12 +35,12 @@ TEST_F(InputTest, InactiveWindowZeroesKeysButPadsGoOnCounting) {
   kit::InjectJoypad(true, 1u << 6, 0, 0);
   UpdateInput();
   UpdateInput();
-  kit::ForceWindowActiveForTesting(0);
+  kit::ForceWindowActive(0);
   UpdateInput();
   EXPECT_EQ(InputState.keyCount[kit::kKeyEscape], 0);
   EXPECT_EQ(InputState.padCount[6], 3);
   // Escape held while the focus returns counts as a fresh press.
-  kit::ForceWindowActiveForTesting(1);
+  kit::ForceWindowActive(1);
   UpdateInput();
   EXPECT_EQ(InputState.keyCount[kit::kKeyEscape], 1);
 }

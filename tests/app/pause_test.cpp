@@ -10,11 +10,12 @@
 #include "shared/game_state.h"
 #include "app/pause.h"
 #include "app/save_file.h"
-#include "kit/clock.h"
-#include "kit/input.h"
-#include "kit/midi.h"
-#include "kit/image.h"
-#include "kit/window.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/input.h"
+#include "kit/sound/midi.h"
+#include "kit/render/image.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 #include "sim/digest.h"
 
 namespace {
@@ -27,9 +28,9 @@ class PauseTest : public ::testing::Test {
     std::filesystem::current_path(QUILLORB_SOURCE_DIR);
     SetSavingEnabled(false);
     kit::SeedRandom(3);
-    kit::SetClockForTesting([this] { return now; }, [this] { ++now; });
+    kit::DriveClock([this] { return now; }, [this] { ++now; });
     ASSERT_EQ(StartKitAndDevices(), 0);
-    kit::ForceWindowActiveForTesting(1);
+    kit::ForceWindowActive(1);
     InitGame();
     options.pace = false;
     options.beforePresent = [this] {
@@ -38,9 +39,9 @@ class PauseTest : public ::testing::Test {
   }
   void TearDown() override {
     kit::ClearInjectedKeys();
-    kit::ForceWindowActiveForTesting(-1);
+    kit::ForceWindowActive(-1);
     ShutdownGame();
-    kit::SetClockForTesting(nullptr, nullptr);
+    kit::DriveClock(nullptr, nullptr);
   }
   // Holds the keys for that many passes, then lets go; false once the loop ended.
   bool Hold(std::initializer_list<int> keys, int passes) {

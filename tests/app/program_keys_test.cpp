@@ -4,8 +4,9 @@
 
 #include "app/input_state.h"
 #include "app/program_keys.h"
-#include "kit/input.h"
-#include "kit/window.h"
+#include "kit/platform/input.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "app/application.h"
 #include "shared/game_state.h"
-#include "kit/input.h"
-#include "kit/quit_requests.h"
+#include "kit/platform/input.h"
+#include "kit/platform/quit_requests.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 

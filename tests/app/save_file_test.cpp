@@ -14,7 +14,7 @@
 
 #include "shared/game_state.h"
 #include "app/save_file.h"
-#include "kit/quit_requests.h"
+#include "kit/platform/quit_requests.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 

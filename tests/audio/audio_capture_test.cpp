@@ -21,9 +21,9 @@
 #include "audio/midi_device.h"
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 #include "kit/test_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ class AudioCaptureTest : public ::testing::Test {
     setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     kit::WindowSettings settings;
     ASSERT_EQ(kit::Start(settings), 0);
-    kit::ForceWindowActiveForTesting(1);
+    kit::ForceWindowActive(1);
     kit::OpenAudioDevice();
     if (kit::AudioDriverForTesting() != "disk") GTEST_SKIP() << "no disk audio driver";
     // The game's own audio start-up.
@@ -107,7 +107,7 @@ class AudioCaptureTest : public ::testing::Test {
   void TearDown() override {
     MidiDevice::Instance().CloseDevice();
     MidiDevice::Release();
-    kit::ForceWindowActiveForTesting(-1);
+    kit::ForceWindowActive(-1);
     kit::Shutdown();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     if (!previous.empty()) fs::current_path(previous);

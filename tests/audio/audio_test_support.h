@@ -14,9 +14,10 @@
 
 #include <unistd.h>
 
-#include "kit/log.h"
-#include "kit/message_box.h"
-#include "kit/sound.h"
+#include "kit/platform/log.h"
+#include "kit/platform/message_box.h"
+#include "kit/sound/sound.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 

@@ -12,9 +12,10 @@
 #include "app/error_report.h"
 #include "audio/audio_test_support.h"
 #include "audio/midi_device.h"
-#include "kit/midi.h"
-#include "kit/sound.h"
-#include "kit/window.h"
+#include "kit/sound/midi.h"
+#include "kit/sound/sound.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 
 namespace {
 
@@ -206,9 +207,9 @@ TEST_F(MusicPlayerTest, TheVolumeSinksWithoutFocusAndComesBack) {
     return sent;
   };
   EXPECT_EQ(run(2), (std::vector<int>{-13, -13}));
-  kit::ForceWindowActiveForTesting(0);
+  kit::ForceWindowActive(0);
   EXPECT_EQ(run(static_cast<int>(away.size())), away);
-  kit::ForceWindowActiveForTesting(1);
+  kit::ForceWindowActive(1);
   EXPECT_EQ(run(static_cast<int>(back.size())), back);
 }
 

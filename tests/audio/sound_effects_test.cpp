@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "kit/clock.h"
-#include "kit/sound.h"
+#include "kit/platform/clock.h"
+#include "kit/sound/sound.h"
 #include "kit/test_support.h"
 
 namespace {

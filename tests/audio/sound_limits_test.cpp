@@ -18,8 +18,8 @@
 #include "audio/audio_test_support.h"
 #include "audio/music_player.h"
 #include "audio/sound_effects.h"
-#include "kit/log.h"
-#include "kit/sound.h"
+#include "kit/platform/log.h"
+#include "kit/sound/sound.h"
 #include "kit/test_support.h"
 #include "support/watchdog.h"
 

@@ -8,7 +8,7 @@
 #include "shared/game_state.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/picture_support.h"
-#include "kit/image.h"
+#include "kit/render/image.h"
 #include "support/kit_fixture.h"
 
 namespace {

@@ -5,9 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/image.h"
-#include "kit/log.h"
-#include "kit/text.h"
+#include "kit/render/image.h"
+#include "kit/platform/log.h"
+#include "kit/render/text.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/image.h"
+#include "kit/render/image.h"
 #include "support/kit_fixture.h"
 
 namespace {

@@ -9,8 +9,9 @@
 
 #include <unistd.h>
 
-#include "kit/image.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/temp_dir.h"
 
 namespace picture {

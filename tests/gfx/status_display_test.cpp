@@ -7,8 +7,8 @@
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
 #include "gfx/picture_support.h"
-#include "kit/image.h"
-#include "kit/text.h"
+#include "kit/render/image.h"
+#include "kit/render/text.h"
 #include "object/player.h"
 #include "support/kit_fixture.h"
 

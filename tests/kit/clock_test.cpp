@@ -1,4 +1,4 @@
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
 
 #include <vector>
 

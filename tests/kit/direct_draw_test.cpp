@@ -1,13 +1,17 @@
 // Translucent pictures laid straight into the window must come out exactly as
 // the renderer would have drawn them.
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/image.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/kit.h"
+#include "kit/platform/resets.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {
@@ -99,6 +103,24 @@ TEST_F(DirectDrawTest, LaysDownExactlyWhatTheRendererWould) {
 }
 
 // The copies made for the ground rows hold what the renderer would have drawn.
+// The switches are program-wide state like any other: the reset puts them
+// back as a fresh process has them, the direct way on.
+TEST_F(DirectDrawTest, TheResetTurnsTheDirectWayBackOn) {
+  if (const char* wanted = std::getenv("QUILLORB_DIRECT_DRAW"); wanted && std::string(wanted) == "0") {
+    GTEST_SKIP() << "QUILLORB_DIRECT_DRAW=0 turns the direct way off in a fresh process too";
+  }
+  kit::UseDirectDrawingForTesting(false);
+  kit::UseWideBlendsForTesting(false);
+  kit::ResetProgramState();
+  KitTest::SetUp();
+  picture::WritePng("sprite.png", 37, 23, Sprite(37, 23));
+  const int sprite = kit::LoadImageFile("sprite.png");
+  ASSERT_GT(sprite, 0);
+  const long before = kit::DirectDraws();
+  kit::DrawImageAt(10, 10, sprite, true);
+  EXPECT_EQ(kit::DirectDraws(), before + 1);
+}
+
 TEST_F(DirectDrawTest, CopiesHoldWhatTheRendererWouldDraw) {
   picture::WritePng("sprite.png", 37, 23, Sprite(37, 23));
   const int sprite = kit::LoadImageFile("sprite.png");

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/image.h"
-#include "kit/text.h"
-#include "kit/window.h"
+#include "kit/render/image.h"
+#include "kit/render/text.h"
+#include "kit/kit.h"
 #include "support/kit_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/file_search.h"
+#include "kit/platform/file_search.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,10 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/file_search.h"
-#include "kit/image.h"
-#include "kit/log.h"
-#include "kit/window.h"
+#include "kit/platform/file_search.h"
+#include "kit/render/image.h"
+#include "kit/platform/log.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 
 namespace {
@@ -68,7 +69,7 @@ class ImageDecodeTest : public KitTest {
     kit::WindowSettings settings;
     settings.caption = "Quillorb Ver0.21";
     ASSERT_EQ(kit::Start(settings), 0);
-    kit::ForceWindowActiveForTesting(1);
+    kit::ForceWindowActive(1);
   }
 };
 

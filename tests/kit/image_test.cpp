@@ -1,4 +1,4 @@
-#include "kit/image.h"
+#include "kit/render/image.h"
 
 #include <cmath>
 #include <numbers>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 #include "support/kit_fixture.h"
 
 namespace {

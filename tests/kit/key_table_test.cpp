@@ -1,7 +1,7 @@
 // The table from the keyboard's scan codes to the game's key codes, checked
 // for every key the game reads. Key injection in the other tests bypasses it,
 // so only this test sees a key wired to the wrong control.
-#include "kit/input.h"
+#include "kit/platform/input.h"
 
 #include <cctype>
 #include <ostream>

@@ -1,6 +1,6 @@
 // The kit's failure lines: each load that fails keeps the library's own
 // explanation beside what the kit was doing.
-#include "kit/log.h"
+#include "kit/platform/log.h"
 
 #include <fstream>
 #include <functional>
@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/image.h"
-#include "kit/sound.h"
-#include "kit/text.h"
+#include "kit/render/image.h"
+#include "kit/sound/sound.h"
+#include "kit/render/text.h"
+#include "kit/test_support.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "audio/audio_test_support.h"
-#include "kit/sound.h"
-#include "kit/synth.h"
+#include "kit/sound/sound.h"
+#include "kit/sound/synth.h"
 #include "support/watchdog.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "audio/audio_test_support.h"
-#include "kit/midi.h"
-#include "kit/sound.h"
+#include "kit/sound/midi.h"
+#include "kit/sound/sound.h"
 #include "kit/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "kit/midi_file.h"
+#include "kit/sound/midi_file.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "kit/midi_sequencer.h"
+#include "kit/sound/midi_sequencer.h"
 
 #include <memory>
 #include <vector>

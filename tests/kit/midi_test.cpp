@@ -1,4 +1,4 @@
-#include "kit/midi.h"
+#include "kit/sound/midi.h"
 
 #include <algorithm>
 #include <csignal>
@@ -15,7 +15,7 @@
 
 #include "audio/audio_test_support.h"
 #include "kit/test_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "audio/audio_test_support.h"
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 #include "kit/test_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 
 namespace {
 

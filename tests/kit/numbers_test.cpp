@@ -1,4 +1,4 @@
-#include "kit/numbers.h"
+#include "kit/platform/numbers.h"
 
 #include <gtest/gtest.h>
 

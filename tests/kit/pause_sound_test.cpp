@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 #include "kit/test_support.h"
 
 namespace {

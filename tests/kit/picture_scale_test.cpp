@@ -1,7 +1,7 @@
 // The game's picture scaled into a window of another size: squares of the
 // same pixel at whole scales, linear interpolation with centres on centres
 // otherwise, whatever width the row has.
-#include "kit/picture_scale.h"
+#include "kit/render/picture_scale.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kit/window.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "kit/sound_limiter.h"
+#include "kit/sound/sound_limiter.h"
 
 #include <algorithm>
 #include <cmath>

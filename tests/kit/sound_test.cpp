@@ -1,4 +1,4 @@
-#include "kit/sound.h"
+#include "kit/sound/sound.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/audio_test_support.h"
-#include "kit/log.h"
+#include "kit/platform/log.h"
 #include "kit/test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kit/image.h"
-#include "kit/regular_file.h"
-#include "kit/text.h"
+#include "kit/render/image.h"
+#include "kit/platform/regular_file.h"
+#include "kit/render/text.h"
 #include "support/kit_fixture.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"

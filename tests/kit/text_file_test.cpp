@@ -1,4 +1,4 @@
-#include "kit/text_file.h"
+#include "kit/platform/text_file.h"
 
 #include <filesystem>
 #include <string>

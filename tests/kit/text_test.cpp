@@ -1,9 +1,9 @@
-#include "kit/text.h"
+#include "kit/render/text.h"
 
 #include <gtest/gtest.h>
 
 #include "gfx/picture_support.h"
-#include "kit/image.h"
+#include "kit/render/image.h"
 #include "support/kit_fixture.h"
 
 namespace {

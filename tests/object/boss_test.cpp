@@ -10,8 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "shared/game_state.h"
-#include "kit/window.h"
-#include "kit/image.h"
+#include "kit/kit.h"
+#include "kit/render/image.h"
+#include "kit/test_support.h"
 #include "gfx/graphics_registry.h"
 #include "object/boss.h"
 #include "object/item.h"

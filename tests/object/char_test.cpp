@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "shared/game_state.h"
-#include "kit/clock.h"
-#include "kit/numbers.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/numbers.h"
 #include "object/helpers.h"
 #include "object/object_list.h"
 #include "object/pop_damage.h"

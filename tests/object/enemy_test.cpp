@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/game_state.h"
-#include "kit/window.h"
-#include "kit/image.h"
+#include "kit/kit.h"
+#include "kit/render/image.h"
 #include "object/enemy.h"
 #include "object/item.h"
 #include "object/object_list.h"

@@ -7,9 +7,9 @@
 
 #include "shared/game_state.h"
 #include "gfx/draw.h"
-#include "kit/window.h"
-#include "kit/image.h"
-#include "kit/clock.h"
+#include "kit/kit.h"
+#include "kit/render/image.h"
+#include "kit/platform/clock.h"
 #include "object/enemy.h"
 #include "object/item.h"
 #include "object/object_list.h"

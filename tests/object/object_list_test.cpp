@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shared/game_state.h"
-#include "kit/clock.h"
+#include "kit/platform/clock.h"
 #include "object/char.h"
 #include "object/enemy.h"
 #include "object/item.h"

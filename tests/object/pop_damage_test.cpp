@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "shared/game_state.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 #include "gfx/draw.h"
-#include "kit/image.h"
+#include "kit/render/image.h"
 #include "object/enemy.h"
 #include "object/object_list.h"
 #include "object/player.h"

@@ -27,10 +27,11 @@
 #include "audio/sound_effects.h"
 #include "gfx/draw.h"
 #include "gfx/graphics_registry.h"
-#include "kit/input.h"
-#include "kit/log.h"
-#include "kit/message_box.h"
-#include "kit/window.h"
+#include "kit/platform/input.h"
+#include "kit/platform/log.h"
+#include "kit/platform/message_box.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 #include "support/temp_dir.h"
 #include "support/watchdog.h"
 
@@ -198,7 +199,7 @@ class CorruptFileTest : public ::testing::TestWithParam<Case> {
   // jumping to just before the boss half-way.
   void PlayTheGame() {
     ASSERT_EQ(StartKitAndDevices(), 0);
-    kit::ForceWindowActiveForTesting(1);
+    kit::ForceWindowActive(1);
     GameState.frameCount = 0;
     InitGame();
     levelAtStart = GameState.level;

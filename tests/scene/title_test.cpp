@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "shared/game_state.h"
-#include "kit/input.h"
+#include "kit/platform/input.h"
+#include "kit/test_support.h"
 #include "object/object_list.h"
 #include "object/player.h"
 #include "scene/title.h"

@@ -2,9 +2,10 @@
 // Starts the kit headless (dummy video, software renderer) for one test.
 #include <gtest/gtest.h>
 
-#include "kit/clock.h"
-#include "kit/log.h"
-#include "kit/window.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/log.h"
+#include "kit/kit.h"
+#include "kit/test_support.h"
 
 class KitTest : public ::testing::Test {
  protected:
@@ -13,10 +14,10 @@ class KitTest : public ::testing::Test {
     kit::WindowSettings settings;
     settings.caption = "Quillorb Ver0.21";
     ASSERT_EQ(kit::Start(settings), 0);
-    kit::ForceWindowActiveForTesting(1);
+    kit::ForceWindowActive(1);
   }
   void TearDown() override {
-    kit::ForceWindowActiveForTesting(-1);
+    kit::ForceWindowActive(-1);
     kit::Shutdown();
   }
 };

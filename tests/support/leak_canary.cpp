@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kit/test_support.h"
-#include "kit/window.h"
+#include "kit/kit.h"
 
 int main(int argc, char** argv) {
   const bool free = argc > 1 && std::strcmp(argv[1], "--free") == 0;

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/program_reset.h"
+#include "kit/platform/resets.h"
 
 extern char** environ;
 
@@ -41,7 +41,7 @@ class FreshStart : public ::testing::EmptyTestEventListener {
       if (!environment_.count(name)) unsetenv(name.c_str());
     }
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-    ResetProgramState();
+    kit::ResetProgramState();
   }
 
   std::map<std::string, std::string> environment_;

@@ -1,0 +1,63 @@
+// The browser's side of kit/platform.h, and what the desktop's forked_exit.cpp
+// does: a browser neither forks nor has ALSA.
+#include <emscripten.h>
+#include <sys/stat.h>
+
+#include "kit/platform/kit_internal.h"
+#include "kit/platform/platform.h"
+
+namespace kit {
+namespace {
+
+// emscripten's C library starts with every permission bit masked (0777): a
+// file made with mode 0644 would get none, and the save could not be read
+// back, even by the game. A desktop session's usual mask instead.
+[[maybe_unused]] const bool usualMask = [] {
+  umask(022);
+  return true;
+}();
+
+struct Frames {
+  std::function<bool()> pass;
+  std::function<void()> done;
+};
+
+void OneFrame(void* data) {
+  auto* frames = static_cast<Frames*>(data);
+  EM_ASM({ Module['passes'] = (Module['passes'] || 0) + 1; });  // the page's and its test's count
+  if (frames->pass()) return;
+  emscripten_cancel_main_loop();
+  frames->done();
+  delete frames;
+  // The page offers to start again.
+  EM_ASM({ if (Module['onGameEnd']) Module['onGameEnd'](); });
+}
+
+}  // namespace
+
+void RunFrames(const std::function<bool()>& pass, const std::function<void()>& done) {
+  // 0: the browser's own frame rate (requestAnimationFrame); the pass paces
+  // itself to 60 a second and skips drawing when it falls behind.
+  emscripten_set_main_loop_arg(OneFrame, new Frames{pass, done}, 0, false);
+}
+
+void FlushWrittenFiles() {
+  // The page keeps the save folder in IndexedDB and stores it from there
+  // (web/page.js); under node the files are already on the disk.
+  // clang-format off
+  EM_ASM({ if (Module['storeWrittenFiles']) Module['storeWrittenFiles'](); });
+  // clang-format on
+}
+
+}  // namespace kit
+
+namespace kit::internal {
+
+const char* ShiftJisCharset() { return "SHIFT_JIS"; }
+
+QuietSoundCardProbe::QuietSoundCardProbe() = default;
+QuietSoundCardProbe::~QuietSoundCardProbe() = default;
+
+void EndForkedChildrenAtExit() {}
+
+}  // namespace kit::internal

@@ -1,0 +1,16 @@
+#pragma once
+// What the tests switch in the render room. Part of the kit's test support
+// (kit/test_support.h), a library only the tests link.
+#include <string>
+
+namespace kit {
+
+// Tests compare both ways: false sends every draw through the renderer.
+void UseDirectDrawingForTesting(bool enabled);
+// Blends go eight pixels at a time where the processor has AVX2; tests turn
+// that off (false) to check the four-at-a-time way too.
+void UseWideBlendsForTesting(bool enabled);
+// Writes a PNG of one colour (0xAARRGGBB); returns 0 on success (fixtures).
+int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb);
+
+}  // namespace kit
