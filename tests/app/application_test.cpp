@@ -86,6 +86,7 @@ TEST(StartUpTest, QuillorbLogOneKeepsTheLogOnWritingToStandardError) {
     }
     ASSERT_EQ(StartKitAndDevices(), 0) << label;
     EXPECT_EQ(kit::IsLogFileEnabled(), c.on) << label;
+    kit::StopDecodingAheadForTesting();
     testing::internal::CaptureStderr();
     EXPECT_EQ(kit::LoadImageFile("no-such-picture.png"), -1);
     const std::string said = testing::internal::GetCapturedStderr();

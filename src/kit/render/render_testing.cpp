@@ -6,12 +6,15 @@
 #include "kit/render/direct_draw.h"
 #include "kit/render/image.h"
 #include "kit/render/render_internal.h"
+#include "kit/render/render_room.h"
 
 namespace kit {
 
 void UseDirectDrawingForTesting(bool enabled) { internal::UseDirectDrawing(enabled); }
 
 void UseWideBlendsForTesting(bool enabled) { internal::UseWideBlends(enabled); }
+
+void StopDecodingAheadForTesting() { internal::StopDecodingAhead(); }
 
 int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb) {
   if (width <= 0 || height <= 0) return -1;

@@ -12,5 +12,9 @@ void UseDirectDrawingForTesting(bool enabled);
 void UseWideBlendsForTesting(bool enabled);
 // Writes a PNG of one colour (0xAARRGGBB); returns 0 on success (fixtures).
 int SaveSolidPngForTesting(const std::string& path, int width, int height, unsigned argb);
+// Joins the thread that decodes pictures ahead. While it decodes, standard
+// error points at its scratch file; a test that captures standard error
+// itself stops it first, so the two do not swap the descriptor under each other.
+void StopDecodingAheadForTesting();
 
 }  // namespace kit
