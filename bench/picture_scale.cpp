@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/picture_scale.h"
+#include "kit/render/picture_scale.h"
 
 namespace {
 
