@@ -1,0 +1,263 @@
+// What every browser check of the site shares: the browser engines it runs
+// in, a server for the site, opening the page, waiting on the page's own
+// signals (window.quillorbGame), pressing keys as a player does, comparing
+// pictures, and the ok/FAILED lines with their count.
+//
+// The engines come from QUILLORB_BROWSERS (a comma-separated list; default
+// "chromium"); a check runs its body once per engine with forEachEngine().
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+
+const root = path.resolve(__dirname, '../..');
+// Generous: the machine may be busy with other builds.
+const patience = 300000;
+// Pixels whose colour differs by more than this in any channel count as differing.
+const channelTolerance = 16;
+// At most this share of the picture's pixels without a match: a sprite missing
+// or out of place leaves hundreds.
+const pixelTolerance = 0.0004;
+
+let puppeteer = null;
+try {
+  puppeteer = require(path.join(root, 'web/node_modules/puppeteer-core'));
+} catch (e) {
+  puppeteer = null;
+}
+
+const engines = {
+  chromium: {
+    executable: process.env.QUILLORB_CHROMIUM || '/usr/bin/chromium',
+    launch: function (dir, extraArgs) {
+      const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+                    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+                    '--autoplay-policy=user-gesture-required'].concat(extraArgs || []);
+      // Chromium will not start as root without it; players are not root.
+      if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
+      return puppeteer.launch({executablePath: this.executable, headless: true, userDataDir: dir,
+                               protocolTimeout: patience, args: args});
+    },
+  },
+};
+
+// The engines asked for, each {name, executable, launch(dir, extraArgs)}.
+function chosenEngines() {
+  const names = (process.env.QUILLORB_BROWSERS || 'chromium').split(',').map(function (s) { return s.trim(); })
+    .filter(Boolean);
+  return names.map(function (name) {
+    if (!engines[name]) throw new Error('unknown browser engine ' + name);
+    return Object.assign({name: name}, engines[name]);
+  });
+}
+
+// Skips (status 77) where node cannot drive a browser or the site is missing.
+function requireSite(site) {
+  if (!puppeteer) { console.log('SKIP: no puppeteer-core (cd web && npm ci)'); process.exit(77); }
+  if (!fs.existsSync(path.join(site, 'index.html'))) { console.log('SKIP: no site at ' + site); process.exit(77); }
+}
+
+const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+               '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
+               '.webmanifest': 'application/manifest+json', '.sf2': 'application/octet-stream'};
+
+// Serves the site, and under /tests/ the repository's test files the replays
+// read. Counts the bytes it sends (no compression here). options.filter(name,
+// res) may answer a request itself (a missing or cut file) by returning true.
+function serve(site, options) {
+  options = options || {};
+  const stats = {bytesSent: 0, requests: []};
+  const server = http.createServer(function (req, res) {
+    const name = path.normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname));
+    stats.requests.push(name);
+    if (options.filter && options.filter(name, res, req)) return;
+    const base = name.startsWith('/tests/') ? root : site;
+    const file = path.join(base, name === '/' ? 'index.html' : name);
+    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) {
+      res.writeHead(404); res.end(); return;
+    }
+    const size = fs.statSync(file).size;
+    stats.bytesSent += size;
+    res.writeHead(200, {'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                        'Content-Length': size, 'Cache-Control': 'no-store'});
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise(function (resolve) {
+    server.listen(0, '127.0.0.1', function () {
+      server.stats = stats;
+      server.url = 'http://127.0.0.1:' + server.address().port + '/';
+      resolve(server);
+    });
+  });
+}
+
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok ' : 'FAILED ') + what);
+  if (!ok) failures.push(what);
+  return ok;
+}
+function median(values) {
+  const sorted = values.slice().sort(function (a, b) { return a - b; });
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// Everything the pages said on their consoles, for the noise check and for
+// a failure's report.
+const messages = [];
+async function open(browser, url, query, viewport) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport || {width: 800, height: 600});
+  page.on('console', function (m) { messages.push(m.text()); });
+  page.on('pageerror', function (e) { messages.push('page error: ' + e.message); });
+  // The game's error boxes are the browser's alert(): noted, and let go.
+  page.on('dialog', function (d) { messages.push('dialog: ' + d.message()); d.dismiss().catch(function () {}); });
+  await page.goto(url + (query || ''));
+  return page;
+}
+
+// Waits until the page's state is one of states; a failed page ends the wait.
+async function waitForState(page, states, timeout) {
+  await page.waitForFunction(function (states) {
+    const g = window.quillorbGame;
+    return g && (states.includes(g.pageState) || g.pageState === 'failed');
+  }, {timeout: timeout || patience, polling: 100}, states);
+  return page.evaluate(function () { return window.quillorbGame.pageState; });
+}
+
+// Waits until a replay is paused at a frame, or has ended; returns its state.
+async function waitForReplay(page, until) {
+  await page.waitForFunction(function (until) {
+    const g = window.quillorbGame;
+    const r = g && g.replay;
+    return (g && g.pageState === 'failed') || (r && (r.failed || r.done || (until === 'paused' && r.paused)));
+  }, {timeout: patience, polling: 100}, until);
+  return page.evaluate(function () { return window.quillorbGame.replay || {failed: true}; });
+}
+
+async function canvasPicture(page, file) {
+  const box = await (await page.$('#canvas')).boundingBox();
+  // Within the viewport as it is: a capture beyond it resizes the page for a
+  // moment, and a resized canvas starts blank until the game's next frame.
+  return page.screenshot({path: file, clip: box, captureBeyondViewport: false});
+}
+
+// How many pixels of picture a have no match in picture b: the same colour
+// within channelTolerance at the same place or one pixel away (text drawn by
+// another build of FreeType and SDL_ttf lands a pixel apart at places, and
+// SDL's blending rounds differently without SIMD). Both ways round; worked
+// out by the browser itself from the two PNG files.
+async function differingPixels(browser, a, b) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async function (a, b, tolerance) {
+      async function pixels(base64) {
+        const blob = await (await fetch('data:image/png;base64,' + base64)).blob();
+        const bitmap = await createImageBitmap(blob);
+        const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+        const context = canvas.getContext('2d');
+        context.drawImage(bitmap, 0, 0);
+        return context.getImageData(0, 0, bitmap.width, bitmap.height);
+      }
+      function close(x, i, y, j) {
+        for (let c = 0; c < 3; ++c) if (Math.abs(x.data[i + c] - y.data[j + c]) > tolerance) return false;
+        return true;
+      }
+      function unmatched(x, y) {
+        let exact = 0, count = 0;
+        for (let py = 0; py < x.height; ++py) {
+          for (let px = 0; px < x.width; ++px) {
+            const i = 4 * (py * x.width + px);
+            if (close(x, i, y, i)) continue;
+            ++exact;
+            let found = false;
+            for (let dy = -1; dy <= 1 && !found; ++dy) {
+              for (let dx = -1; dx <= 1 && !found; ++dx) {
+                const qx = px + dx, qy = py + dy;
+                if (qx < 0 || qy < 0 || qx >= x.width || qy >= x.height) continue;
+                found = close(x, i, y, 4 * (qy * x.width + qx));
+              }
+            }
+            if (!found) ++count;
+          }
+        }
+        return {exact: exact, count: count};
+      }
+      const x = await pixels(a), y = await pixels(b);
+      const total = x.width * x.height;
+      if (x.width !== y.width || x.height !== y.height) return {size: false, exact: total, count: total, total: total};
+      const one = unmatched(x, y), other = unmatched(y, x);
+      return {size: true, exact: Math.max(one.exact, other.exact), count: Math.max(one.count, other.count), total: total};
+    }, a.toString('base64'), b.toString('base64'), channelTolerance);
+  } finally {
+    await page.close();
+  }
+}
+function picturesMatch(d) { return d.size && d.count <= d.total * pixelTolerance; }
+
+function savedLevel(page) {
+  return page.evaluate(async function () {
+    await window.quillorbGame.whenStored();
+    try { return window.quillorbGame.FS.readFile('/save/level.dat', {encoding: 'utf8'}); } catch (e) { return 'none (' + e + ')'; }
+  });
+}
+function digest(page) {
+  return page.evaluate(function () { return window.quillorbGame.digest(); });
+}
+function field(line, name) {
+  const m = new RegExp('(?:^| )' + name + '=(\\S+)').exec(line || '');
+  return m ? m[1] : null;
+}
+// Two of the page's animation frames: one game pass surely runs in between.
+function twoFrames(page) {
+  return page.evaluate(function () {
+    return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); });
+  });
+}
+async function pressKey(page, key) {
+  await page.keyboard.down(key);
+  await twoFrames(page);
+  await page.keyboard.up(key);
+}
+
+// Runs body(engine, browser, profileDir) in a fresh browser of each engine,
+// closing it afterwards; an engine whose program is missing is skipped with
+// a line. Returns the number of engines that ran.
+async function forEachEngine(body, extraArgs) {
+  let ran = 0;
+  for (const engine of chosenEngines()) {
+    if (!fs.existsSync(engine.executable)) { console.log('SKIP ' + engine.name + ': no ' + engine.executable); continue; }
+    console.log('== ' + engine.name + ' ==');
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillorb-' + engine.name + '-'));
+    const browser = await engine.launch(profile, extraArgs);
+    try {
+      await body(engine, browser, profile);
+      ++ran;
+    } finally {
+      await browser.close().catch(function () {});
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  }
+  return ran;
+}
+
+// The end of a check: its count, and the consoles' lines when one failed.
+function finish(ran) {
+  if (ran === 0) { console.log('SKIP: no browser engine to run in'); process.exit(77); }
+  if (failures.length) console.log(messages.join('\n'));
+  console.log(failures.length ? failures.length + ' failed' : 'all passed');
+  process.exit(failures.length ? 1 : 0);
+}
+function fail(e) {
+  console.log('FAILED: ' + (e && e.stack || e));
+  if (messages.length) console.log(messages.join('\n'));
+  process.exit(1);
+}
+
+module.exports = {
+  root, patience, puppeteer, chosenEngines, requireSite, serve, check, failures, median, messages, open,
+  waitForState, waitForReplay, canvasPicture, differingPixels, picturesMatch, savedLevel, digest, field,
+  twoFrames, pressKey, forEachEngine, finish, fail,
+};
