@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/application.h"
+#include "app/command_line.h"
 #include "app/data_folder.h"
 
 // Where `cmake --install` puts the game's data, set by the build.
@@ -55,8 +56,9 @@ Environment:
   SDL_VIDEODRIVER, SDL_AUDIODRIVER
                       SDL's choice of video and audio drivers
 
-Exit status: 0 when the game ends normally, 2 for an unknown option, 255 when
-the game cannot start (no window, or no data found).
+Exit status: 0 when the game ends normally, 1 when --help or --version cannot
+write to standard output, 2 for an unknown option, 255 when the game cannot
+start (no window, or no data found).
 )";
 
 }  // namespace
@@ -65,17 +67,15 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     const char* option = argv[1];
     if (argc == 2 && std::strcmp(option, "--help") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
+      return WriteOrSay(stdout, kUsage, "quillorb", "the usage") ? 0 : 1;
     }
     if (argc == 2 && std::strcmp(option, "--version") == 0) {
-      std::puts("quillorb " QUILLORB_VERSION);
-      return 0;
+      return WriteOrSay(stdout, "quillorb " QUILLORB_VERSION "\n", "quillorb", "the version") ? 0 : 1;
     }
     if (argc > 2) {
       std::fputs("quillorb: one option at a time\n\n", stderr);
     } else {
-      std::fprintf(stderr, "quillorb: unknown option: %s\n\n", option);
+      std::fprintf(stderr, "quillorb: unknown option: %s\n\n", VisibleArgument(option).c_str());
     }
     std::fputs(kUsage, stderr);
     return 2;

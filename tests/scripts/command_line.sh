@@ -35,6 +35,28 @@ for args in "--bogus" "-h" "--help --version" "play"; do
   [[ -s "$work/out" ]] && fail "'$args' wrote on standard output"
   grep -q "^usage: quillorb" "$work/err" || fail "'$args' printed no usage on standard error"
 done
+# Output that cannot be written is no success: one line on standard error, status 1.
+for option in --help --version; do
+  for into in full closed; do
+    if [[ $into == full ]]; then
+      (cd "$work" && env -u DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" "$option" >/dev/full 2>"$work/err")
+    else
+      (cd "$work" && env -u DISPLAY -u SDL_VIDEODRIVER timeout 20 "$game" "$option" >&- 2>"$work/err")
+    fi
+    status=$?
+    [[ $status -eq 1 ]] || fail "$option into a $into standard output: status $status, expected 1"
+    [[ $(wc -l <"$work/err") -eq 1 ]] || fail "$option into a $into standard output said: $(cat "$work/err")"
+    grep -q "^quillorb: cannot write" "$work/err" || fail "$option into a $into standard output: $(cat "$work/err")"
+  done
+done
+
+# An unknown argument comes back cut short, its escapes and stray bytes shown.
+run "$(printf 'x%.0s' {1..100000})"
+line=$(head -1 "$work/err")
+[[ $status -eq 2 && ${#line} -lt 200 && $line == *"(100000 bytes)" ]] || fail "a 100 kB argument echoed as ${#line} bytes"
+run $'--x\e[31m\xff'
+[[ "$(head -1 "$work/err")" == 'quillorb: unknown option: --x\x1b[31m\xff' ]] || fail "echoed as: $(head -1 "$work/err" | od -c | head -2)"
+
 [[ -e "$work/save" ]] && fail "a save folder was made"
 [[ $failures -eq 0 ]] && echo "ok: --help, --version and unknown options"
 exit $failures
