@@ -4,18 +4,32 @@
 #include "kit/kit.h"
 
 #include "kit/platform/kit_internal.h"
+#include "kit/platform/log.h"
+#include "kit/platform/memory_room.h"
 #include "kit/platform/platform_room.h"
 #include "kit/platform/resets.h"
 #include "kit/render/render_room.h"
 #include "kit/sound/sound_room.h"
 
 namespace kit {
+namespace {
+// What loading the game's data and playing take beyond the window and its
+// picture, with some to spare. The game runs out nowhere it could go on
+// from (a song, a sprite, a line of text half made), so a start without this
+// room left is a failed start rather than a crash a moment later.
+constexpr std::size_t kRoomToPlay = std::size_t{24} << 20;
+}  // namespace
 
 int Start(const WindowSettings& settings) {
   if (IsStarted()) return 0;
   // SDL_Quit drops what the decoder's thread may still use.
   if (internal::OpenWindow(settings, internal::StopDecodingAhead) != 0) return -1;
   if (!internal::StartRendering(settings.waitForVsync)) {
+    Shutdown();
+    return -1;
+  }
+  if (!HasRoomFor(kRoomToPlay)) {
+    LogFailure("loading the game", "too little memory left for its data and play");
     Shutdown();
     return -1;
   }

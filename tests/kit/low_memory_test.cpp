@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "audio/audio_test_support.h"
+#include "kit/platform/memory_room.h"
 #include "kit/sound/sound.h"
 #include "kit/sound/synth.h"
 #include "support/watchdog.h"
@@ -64,6 +65,18 @@ int RunWithLittleMemory(const std::function<int()>& body) {
   int status = 0;
   if (waitpid(child, &status, 0) != child) return -1000;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+// The question is really asked: an allocation freed unused is one a compiler
+// may drop, and then every room check says yes.
+TEST(MemoryRoomTest, ThereIsRoomForLittleAndNoneForEverything) {
+#ifdef QUILLORB_UNDER_SANITIZER
+  GTEST_SKIP() << "the sanitizers end the process on an allocation of that size";
+#endif
+  EXPECT_TRUE(kit::HasRoomFor(1 << 20));
+  EXPECT_FALSE(kit::HasRoomFor(SIZE_MAX / 2));
+  const int status = RunWithLittleMemory([] { return kit::HasRoomFor(std::size_t{64} << 20) ? 1 : 0; });
+  EXPECT_EQ(status, 0) << "64 MB more than the cap leaves, and still room";
 }
 
 class LowMemoryTest : public AudioTest {

@@ -1,6 +1,7 @@
 #include "kit/render/draw_target.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kit/render/direct_draw.h"
 #include "kit/render/render_internal.h"
@@ -129,10 +130,16 @@ DrawTarget::~DrawTarget() {
   if (picture_) DestroyTexture(picture_);
 }
 
+// A draw that finds no memory for its place in the list is left out of this
+// frame's picture: a missing sprite for a frame, not an ended game.
 void DrawTarget::Record(const TextureDraw& draw) {
   Command command;
   command.draw = draw;
-  commands_.push_back(command);
+  try {
+    commands_.push_back(command);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   Grow();
 }
 
@@ -143,14 +150,24 @@ void DrawTarget::Record(const ShapeDraw& shape) {
   command.colour = shape.colour;
   command.blend = shape.blend;
   command.count = shape.count;
-  if (shape.kind == ShapeKind::kPoints) {
-    command.first = points_.size();
-    points_.insert(points_.end(), shape.points, shape.points + shape.count);
-  } else {
-    command.first = rects_.size();
-    rects_.insert(rects_.end(), shape.rects, shape.rects + shape.count);
+  const bool points = shape.kind == ShapeKind::kPoints;
+  command.first = points ? points_.size() : rects_.size();
+  try {
+    if (points) {
+      points_.insert(points_.end(), shape.points, shape.points + shape.count);
+    } else {
+      rects_.insert(rects_.end(), shape.rects, shape.rects + shape.count);
+    }
+    commands_.push_back(command);
+  } catch (const std::bad_alloc&) {
+    // Its parts go with it: the list stays as it was before.
+    if (points) {
+      points_.resize(command.first);
+    } else {
+      rects_.resize(command.first);
+    }
+    return;
   }
-  commands_.push_back(command);
   Grow();
 }
 

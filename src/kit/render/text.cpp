@@ -1,8 +1,10 @@
 #include "kit/render/text.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <list>
 #include <memory>
+#include <new>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -78,10 +80,18 @@ void ClearCache() {
   tintedUsage.clear();
 }
 
+// A text that fails to draw has often failed for want of memory: its line is
+// put together on the stack, with the text cut to fit.
+void LogTextFailure(const char* doing, const std::string& text, const char* why) {
+  char what[256];
+  std::snprintf(what, sizeof what, "%s \"%.200s\"", doing, text.c_str());
+  LogFailure(what, why);
+}
+
 // Rasterised in white: the colour is applied when it is drawn.
 bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out, bool keepRaster) {
   SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!surface) { LogFailure("rendering the text \"" + text + "\"", TTF_GetError()); return false; }
+  if (!surface) { LogTextFailure("rendering the text", text, TTF_GetError()); return false; }
   ++rasterisations;
   out.texture = SDL_CreateTextureFromSurface(internal::Renderer(), surface);
   out.width = surface->w;
@@ -91,7 +101,7 @@ bool Rasterise(TTF_Font* font, const std::string& text, CachedText& out, bool ke
   if (keepRaster && surface->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(surface)) {
     out.raster = std::move(pixels);
   }
-  if (!out.texture) LogFailure("making a texture of the text \"" + text + "\"", SDL_GetError());
+  if (!out.texture) LogTextFailure("making a texture of the text", text, SDL_GetError());
   return out.texture != nullptr;
 }
 
@@ -137,7 +147,13 @@ SDL_Texture* TintedCopy(const std::string& textKey, const CachedText& entry, SDL
     tintedUsage.pop_back();
   }
   tintedUsage.push_front(key);
-  tinted.emplace(key, Tinted{texture, tintedUsage.begin()});
+  try {
+    tinted.emplace(key, Tinted{texture, tintedUsage.begin()});
+  } catch (const std::bad_alloc&) {
+    tintedUsage.pop_front();
+    internal::RetireTexture(texture);
+    return nullptr;  // drawn tinted as it draws, then
+  }
   return texture;
 }
 
@@ -147,19 +163,31 @@ const CachedText* Lookup(const std::string& key, TTF_Font* ttf, const std::strin
     return &found->second;
   }
   CachedText entry;
-  if (!Rasterise(ttf, text, entry, true)) {
+  // Out of memory half-way, the cache stays as it was and the text is not drawn.
+  try {
+    if (!Rasterise(ttf, text, entry, true)) {
+      Forget(entry);
+      return nullptr;
+    }
+    if (static_cast<int>(cache.size()) >= kTextCacheCapacity) {
+      auto oldest = cache.find(usage.back());
+      Forget(oldest->second);
+      cache.erase(oldest);
+      usage.pop_back();
+    }
+    usage.push_front(key);
+  } catch (const std::bad_alloc&) {
     Forget(entry);
     return nullptr;
   }
-  if (static_cast<int>(cache.size()) >= kTextCacheCapacity) {
-    auto oldest = cache.find(usage.back());
-    Forget(oldest->second);
-    cache.erase(oldest);
-    usage.pop_back();
-  }
-  usage.push_front(key);
   entry.age = usage.begin();
-  return &cache.emplace(key, entry).first->second;
+  try {
+    return &cache.emplace(key, entry).first->second;
+  } catch (const std::bad_alloc&) {
+    usage.pop_front();
+    Forget(entry);
+    return nullptr;
+  }
 }
 
 void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, int colour,
@@ -178,6 +206,25 @@ void Draw(const CachedText& entry, int x, int y, double scaleX, double scaleY, i
                         static_cast<float>(entry.width * scaleX),
                         static_cast<float>(entry.height * scaleY)};
   internal::Draw(draw);
+}
+
+int DrawTextCachedOrOnce(int x, int y, double scaleX, double scaleY, const std::string& text, int colour,
+                         int font, TTF_Font* ttf) {
+  if (cacheEnabled) {
+    static std::string key;
+    const CachedText* entry = Lookup(WriteTextKey(key, font, text), ttf, text);
+    if (!entry) return -1;
+    Draw(*entry, x, y, scaleX, scaleY, colour, key);
+    return 0;
+  }
+  CachedText once;
+  if (!Rasterise(ttf, text, once, false)) {
+    Forget(once);
+    return -1;
+  }
+  Draw(once, x, y, scaleX, scaleY, colour);
+  internal::RetireTexture(once.texture);
+  return 0;
 }
 
 }  // namespace
@@ -209,8 +256,9 @@ void StopText() {
 
 }  // namespace internal
 
-int CreateFontFromFile(const std::string& path, int pixelSize) {
-  if (!TTF_WasInit() || pixelSize <= 0) return -1;
+namespace {
+// The font in the next handle; throws when memory runs out.
+int OpenFont(const std::string& path, int pixelSize) {
   // Plain files only: a pipe or a device in res/ must not hold up the game.
   std::optional<std::vector<std::uint8_t>> bytes = ReadRegularFile(path, kMaxFontFileInMemory);
   SDL_RWops* stream = nullptr;
@@ -227,6 +275,17 @@ int CreateFontFromFile(const std::string& path, int pixelSize) {
   if (bytes) fontFiles.push_back(std::move(*bytes));  // the buffer moves, its bytes stay put
   fonts.push_back(font);
   return static_cast<int>(fonts.size()) - 1;
+}
+}  // namespace
+
+int CreateFontFromFile(const std::string& path, int pixelSize) {
+  if (!TTF_WasInit() || pixelSize <= 0) return -1;
+  try {
+    return OpenFont(path, pixelSize);
+  } catch (const std::bad_alloc&) {
+    LogFailure("opening a font", "out of memory");
+    return -1;
+  }
 }
 
 int TextWidth(const std::string& text, int font) {
@@ -258,22 +317,13 @@ int DrawText(int x, int y, double scaleX, double scaleY, const std::string& text
   TTF_Font* ttf = Find(font);
   if (!ttf || !internal::Renderer()) return -1;
   if (text.empty()) return 0;
-  if (cacheEnabled) {
-    static std::string key;
-    const CachedText* entry = Lookup(WriteTextKey(key, font, text), ttf, text);
-    if (!entry) return -1;
-    Draw(*entry, x, y, scaleX, scaleY, colour, key);
-    return 0;
+  try {
+    return DrawTextCachedOrOnce(x, y, scaleX, scaleY, text, colour, font, ttf);
+  } catch (const std::bad_alloc&) {
+    return -1;  // no memory for this text this frame; the game goes on
   }
-  CachedText once;
-  if (!Rasterise(ttf, text, once, false)) {
-    Forget(once);
-    return -1;
-  }
-  Draw(once, x, y, scaleX, scaleY, colour);
-  internal::RetireTexture(once.texture);
-  return 0;
 }
+
 
 bool FontHasGlyphs(int font, const std::string& text) {
   TTF_Font* ttf = Find(font);

@@ -1,16 +1,61 @@
 #include <fluidsynth.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <system_error>
 
 #include "kit/sound/sound_internal.h"
 #include "kit/sound/synth.h"
 
+#include <glib.h>
+
+#include "kit/platform/log.h"
+#include "kit/platform/memory_room.h"
+
+// FluidSynth reads a font's samples in an OpenMP loop, and the OpenMP runtime
+// starts a thread per core for it, each with a stack and a heap of its own:
+// on a machine of many cores several hundred megabytes of address space for
+// a few megabytes of samples. Declared weak, so that nothing but FluidSynth
+// brings the runtime in (a FluidSynth without OpenMP leaves it null).
+extern "C" void omp_set_num_threads(int threads) __attribute__((weak));
+
 namespace kit::internal {
 namespace {
+
+// FluidSynth's messages, and those of the libraries it reads fonts with
+// (libinstpatch says its own through GLib), go to the kit's log, which the
+// game keeps off: a damaged font is the game's one line on standard error,
+// not hundreds of the libraries'.
+void LogFluidSynth(int level, const char* message, void*) {
+  const char* name = level <= FLUID_PANIC ? "panic" : level == FLUID_ERR ? "error" : "warning";
+  char line[512];
+  std::snprintf(line, sizeof line, "fluidsynth: %s: %.440s\n", name, message ? message : "");
+  AddLogLine(line);
+}
+// What it says of its workings (which audio drivers it tried) is no failure.
+void IgnoreFluidSynth(int, const char*, void*) {}
+
+void LogGLib(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+  const char* name = (level & G_LOG_LEVEL_ERROR) ? "error" : (level & G_LOG_LEVEL_CRITICAL) ? "critical"
+                     : (level & G_LOG_LEVEL_WARNING) ? "warning" : (level & G_LOG_LEVEL_MESSAGE) ? "message"
+                     : (level & G_LOG_LEVEL_INFO) ? "info" : "debug";
+  char line[512];
+  std::snprintf(line, sizeof line, "%.40s: %s: %.400s\n", domain ? domain : "glib", name, message ? message : "");
+  AddLogLine(line);
+}
+
+void RouteLibraryMessagesToLog() {
+  static std::once_flag routed;
+  std::call_once(routed, [] {
+    for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN}) fluid_set_log_function(level, LogFluidSynth, nullptr);
+    for (int level : {FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, IgnoreFluidSynth, nullptr);
+    g_log_set_default_handler(LogGLib, nullptr);
+  });
+}
 
 // FluidSynth does not check every allocation while it reads a font, and
 // crashes where memory runs out half-way. The font's samples are held in
@@ -22,10 +67,7 @@ bool RoomForFont(const std::string& font) {
   if (error) return true;  // FluidSynth says what is wrong with it
   constexpr std::uintmax_t kSpare = std::uintmax_t{64} << 20;
   if (size > (SIZE_MAX - kSpare) / 4) return false;
-  void* room = std::malloc(static_cast<std::size_t>(4 * size + kSpare));
-  if (!room) return false;
-  std::free(room);
-  return true;
+  return HasRoomFor(static_cast<std::size_t>(4 * size + kSpare));
 }
 
 // The one synthesiser, holding the sound font; made at the first registration.
@@ -37,11 +79,17 @@ class FluidSynth final : public SoundFontSynth {
   }
 
   bool Load(const std::string& font, int rate) {
+    RouteLibraryMessagesToLog();
+    // One thread reads the samples, this one; so the room asked for below is
+    // all the reading takes. (The setting holds for the calling thread only.)
+    if (omp_set_num_threads) omp_set_num_threads(1);
+    // Before FluidSynth allocates anything: it does not survive running out.
+    if (!RoomForFont(font)) return false;
     settings_ = new_fluid_settings();
     if (!settings_) return false;
     fluid_settings_setnum(settings_, "synth.sample-rate", rate);
     synth_ = new_fluid_synth(settings_);
-    if (!synth_ || !RoomForFont(font) || fluid_synth_sfload(synth_, font.c_str(), 1) == FLUID_FAILED) return false;
+    if (!synth_ || fluid_synth_sfload(synth_, font.c_str(), 1) == FLUID_FAILED) return false;
     // Headroom: the song is mixed well below its level and the limiter after
     // the mix brings it back, so music and effects together never clip.
     fluid_synth_set_gain(synth_, kFullGain * internal::kMixHeadroom);
