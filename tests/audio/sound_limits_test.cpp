@@ -66,6 +66,24 @@ TEST_F(SoundLimitsTest, SoundsPastTheLimitsAreRefusedBeforeDecoding) {
   EXPECT_TRUE(Logged("kit: refusing ./res/se/adpcm.wav: it would decode to 400 MB\n"));
 }
 
+// The limit on a sound's length to the frame: 300 s is a sound, one frame
+// more is refused (at 1000 Hz, 8-bit mono, so each file is small).
+TEST_F(SoundLimitsTest, ASoundOfThreeHundredSecondsLoadsAndOneFrameMoreIsRefused) {
+  const Watchdog watchdog(60, "a sound at the length limit");
+  const struct {
+    const char* name;
+    std::uint32_t frames;
+    bool loads;
+  } cases[] = {{"under.wav", 300'000 - 1, true}, {"limit.wav", 300'000, true}, {"over.wav", 300'001, false}};
+  for (const auto& c : cases) {
+    WriteFile(c.name, WavHeader(1, 1, 1000, 8, c.frames) + Bytes(c.frames, '\x80'));
+    const int sound = kit::LoadSoundFile(c.name);
+    EXPECT_EQ(sound > 0, c.loads) << c.name;
+    EXPECT_EQ(Logged(std::string("kit: refusing ") + c.name + ": longer than 300 seconds\n"), !c.loads) << c.name;
+    if (sound > 0) kit::DeleteSound(sound);
+  }
+}
+
 TEST_F(SoundLimitsTest, AnHourLongMusicEffectIsRefusedAndAShortOneKept) {
   WriteFile("res/me/list.ini", "1\thour\r\n2\tshort\r\n");
   WriteFile("res/me/hour.ogg", OggEndingAt(22050ull * 3600));

@@ -647,6 +647,11 @@ bool IsSoundDecoded(int handle) {
   const Sound* sound = Find(handle);
   return sound && sound->samples->chunk != nullptr;
 }
+std::vector<std::uint8_t> SoundPlayedBytes(int handle) {
+  const Sound* sound = Find(handle);
+  if (!sound || !sound->view.abuf) return {};
+  return std::vector<std::uint8_t>(sound->view.abuf, sound->view.abuf + sound->view.alen);
+}
 }  // namespace internal
 
 void PauseSoundChannels() {

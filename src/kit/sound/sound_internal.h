@@ -2,6 +2,7 @@
 // Shared between the sound room's own modules only (src/kit/sound).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit::internal {
 
@@ -22,5 +23,8 @@ int MidiStartCount();
 std::int64_t MidiPosition();
 void RenderMidi(std::int16_t* out, int frames);
 bool IsSoundDecoded(int handle);
+// The bytes the mixer plays for a sound (signed 16-bit stereo at the device's
+// rate): the shared samples, or the resampled ones; empty for an unknown handle.
+std::vector<std::uint8_t> SoundPlayedBytes(int handle);
 
 }  // namespace kit::internal

@@ -1,5 +1,7 @@
 #include "kit/sound/sound_testing.h"
 
+#include <cstring>
+
 #include "kit/sound/sound_internal.h"
 
 namespace kit {
@@ -9,5 +11,12 @@ int MidiStartCountForTesting() { return internal::MidiStartCount(); }
 std::int64_t MidiPositionForTesting() { return internal::MidiPosition(); }
 void RenderMidiForTesting(std::int16_t* out, int frames) { internal::RenderMidi(out, frames); }
 bool IsSoundDecodedForTesting(int handle) { return internal::IsSoundDecoded(handle); }
+
+std::vector<std::int16_t> SoundSamplesForTesting(int handle) {
+  const std::vector<std::uint8_t> bytes = internal::SoundPlayedBytes(handle);
+  std::vector<std::int16_t> samples(bytes.size() / 2);
+  if (!samples.empty()) std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
 
 }  // namespace kit

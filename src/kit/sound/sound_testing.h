@@ -3,6 +3,7 @@
 // support (kit/test_support.h), a library only the tests link.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit {
 
@@ -19,5 +20,8 @@ void RenderMidiForTesting(std::int16_t* out, int frames);
 // Whether a sound's samples are decoded yet (a compressed one waits for its
 // first play). False for an unknown handle.
 bool IsSoundDecodedForTesting(int handle);
+// The samples the mixer plays for a sound, left and right in turn, at the
+// device's rate: after a change of frequency, the resampled ones.
+std::vector<std::int16_t> SoundSamplesForTesting(int handle);
 
 }  // namespace kit
