@@ -1,6 +1,7 @@
 #pragma once
-// The game's window icon. It is drawn here rather than shipped, so the program
-// carries it inside itself: a glowing orb crossed by a quill.
+// The game's window icon: the desktop icon's dragon on its patch of night sky,
+// at 32 pixels, carried inside the program (src/gfx/icon_pixels.inc).
+#include <iterator>
 #include <vector>
 
 inline constexpr int kIconSide = 32;
