@@ -41,6 +41,10 @@ export DEBIAN_FRONTEND=noninteractive
 game=/usr/games/quillorb
 [[ -x $game ]] || fail "no $game"
 dpkg -L quillorb | grep -qx /usr/share/man/man6/quillorb.6.gz || fail "no manual page in the package"
+# The player's README, not the developers': the keys and the licence, no build commands.
+readme=$(zcat -f /usr/share/doc/quillorb/README.md* 2>/dev/null)
+grep -q "^## Keys" <<<"$readme" && grep -q "^## Licence" <<<"$readme" || fail "no player's README in /usr/share/doc/quillorb"
+grep -q "scripts/" <<<"$readme" && fail "the README in /usr/share/doc/quillorb is the developers'"
 version=$(dpkg-query -W -f='${Version}' quillorb)
 [[ "$($game --version)" == "quillorb ${version%-*}" ]] || fail "--version: $($game --version)"
 $game --help | grep -q "^usage: quillorb" || fail "--help printed no usage"
