@@ -5,7 +5,7 @@
 
 #include "kit/platform/kit_internal.h"
 #include "kit/platform/log.h"
-#include "kit/platform/memory_room.h"
+#include "kit/platform/memory_left.h"
 #include "kit/platform/platform_room.h"
 #include "kit/platform/resets.h"
 #include "kit/render/render_room.h"

@@ -7,6 +7,7 @@
 
 #include "gfx/picture_support.h"
 #include "kit/render/image.h"
+#include "kit/render/render_testing.h"
 #include "support/kit_fixture.h"
 
 namespace {

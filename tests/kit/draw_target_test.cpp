@@ -5,6 +5,7 @@
 
 #include "gfx/picture_support.h"
 #include "kit/render/image.h"
+#include "kit/render/render_testing.h"
 #include "kit/render/text.h"
 #include "kit/kit.h"
 #include "support/kit_fixture.h"

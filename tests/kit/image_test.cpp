@@ -1,4 +1,5 @@
 #include "kit/render/image.h"
+#include "kit/render/render_testing.h"
 
 #include <cmath>
 #include <numbers>

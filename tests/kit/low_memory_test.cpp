@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "audio/audio_test_support.h"
-#include "kit/platform/memory_room.h"
+#include "kit/platform/memory_left.h"
 #include "kit/sound/sound.h"
 #include "kit/sound/synth.h"
 #include "support/watchdog.h"

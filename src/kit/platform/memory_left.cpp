@@ -1,4 +1,4 @@
-#include "kit/platform/memory_room.h"
+#include "kit/platform/memory_left.h"
 
 #include <cstdlib>
 

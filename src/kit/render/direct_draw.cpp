@@ -470,6 +470,6 @@ const kit::ResetWith directDrawReset{kit::ResetStep::kSettings, [] {
 
 }  // namespace kit::internal
 
-namespace kit {
-long DirectDraws() { return internal::directDraws; }
-}  // namespace kit
+namespace kit::internal {
+long DirectDrawCount() { return directDraws; }
+}  // namespace kit::internal

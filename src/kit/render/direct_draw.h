@@ -59,4 +59,7 @@ void BlendTintedPixels(const std::uint32_t* source, std::uint32_t* dest, int n, 
 void UseWideBlends(bool wanted);
 
 
+// Translucent pictures laid straight into the surface so far (tests).
+long DirectDrawCount();
+
 }  // namespace kit::internal

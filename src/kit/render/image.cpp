@@ -503,13 +503,12 @@ int SavePixelsPng(const std::string& path, int width, int height,
   return result == 0 ? 0 : -1;
 }
 
-long RendererTargetSwitches() { return internal::RendererTargetSwitchCount(); }
-long PixelReadBacks() { return internal::ReadBackCount(); }
-
+namespace internal {
 int LiveImageCount() {
   return static_cast<int>(std::count_if(
       internal::images.begin(), internal::images.end(),
       [](const ImageEntry& e) { return e.texture != nullptr || e.target != nullptr; }));
 }
+}  // namespace internal
 
 }  // namespace kit

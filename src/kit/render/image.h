@@ -118,16 +118,4 @@ std::vector<unsigned> ReadPixels(int image, int x, int y, int width, int height)
 int SavePixelsPng(const std::string& path, int width, int height,
                       const std::vector<unsigned>& argb);
 
-// What drawing has cost the renderer since the program started: switches of
-// its draw target (each one flushes its queue of work) and reads of pixels
-// back from it. Tests and benchmarks compare them around a frame.
-long RendererTargetSwitches();
-long PixelReadBacks();
-// Translucent pictures laid straight into the window's surface instead of
-// through the renderer, for the same pixels at a fraction of the time.
-long DirectDraws();
-
-// Number of live image handles (tests use it to see that nothing leaks).
-int LiveImageCount();
-
 }  // namespace kit

@@ -64,4 +64,7 @@ void StopImageDecoder();
 // are forgotten when the image table is emptied.
 void ForgetImageCopies();
 
+// Live image handles (tests).
+int LiveImageCount();
+
 }  // namespace kit::internal

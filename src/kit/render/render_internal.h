@@ -34,4 +34,7 @@ void StopImages();
 bool StartText();
 void StopText();
 
+// Texts in the text cache (tests).
+int CachedTextCount();
+
 }  // namespace kit::internal

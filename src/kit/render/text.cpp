@@ -348,7 +348,9 @@ void SetTextCacheEnabled(bool enabled) {
   if (!enabled) ClearCache();
 }
 
+namespace internal {
 int CachedTextCount() { return static_cast<int>(cache.size()); }
+}  // namespace internal
 
 namespace {
 // Back as the process found it with every other program-wide state (kit::ResetProgramState).

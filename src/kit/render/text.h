@@ -26,6 +26,5 @@ bool FontHasGlyphs(int font, const std::string& text);
 long TextRasterisations();
 void SetTextCacheEnabled(bool enabled);
 inline constexpr int kTextCacheCapacity = 512;
-int CachedTextCount();
 
 }  // namespace kit

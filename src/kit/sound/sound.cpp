@@ -587,10 +587,6 @@ int PlaySound(int handle) {
   return 0;
 }
 
-void HaltSound(int handle) {
-  if (Sound* sound = Find(handle)) Halt(*sound);
-}
-
 bool IsSoundPlaying(int handle) {
   const Sound* sound = Find(handle);
   return sound && Playing(*sound);
@@ -647,6 +643,12 @@ bool IsSoundDecoded(int handle) {
   const Sound* sound = Find(handle);
   return sound && sound->samples->chunk != nullptr;
 }
+void HaltSound(int handle) {
+  if (Sound* sound = Find(handle)) Halt(*sound);
+}
+
+int PausedSoundCount() { return audioOpen ? Mix_Paused(-1) : 0; }
+
 std::vector<std::uint8_t> SoundPlayedBytes(int handle) {
   const Sound* sound = Find(handle);
   if (!sound || !sound->view.abuf) return {};
@@ -662,7 +664,6 @@ void ResumeSoundChannels() {
   if (audioOpen) Mix_Resume(-1);
 }
 
-int PausedSoundCount() { return audioOpen ? Mix_Paused(-1) : 0; }
 
 void PlaySoundFileToEnd(const std::string& path) {
   if (IsAudioSilent()) return;

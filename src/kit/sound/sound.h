@@ -37,7 +37,6 @@ int DeleteSound(int handle);
 // Starts the sound from its beginning in the background (restarting it if it plays).
 // Returns 0, or -1 when it cannot be played.
 int PlaySound(int handle);
-void HaltSound(int handle);
 bool IsSoundPlaying(int handle);
 
 // Pan from -10000 (left only) to 10000 (right only): the far channel is
@@ -58,8 +57,6 @@ int LiveSoundCount();
 // Holds every sound that is playing where it is, and lets them all carry on.
 void PauseSoundChannels();
 void ResumeSoundChannels();
-// How many sounds are held (tests).
-int PausedSoundCount();
 
 // Plays a sound file and returns when it has finished; returns at once when the
 // file is missing or unreadable, or when nothing could be heard anyway.

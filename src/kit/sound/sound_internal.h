@@ -22,6 +22,8 @@ void SetSoundFontPath(const std::string& path);
 int MidiStartCount();
 std::int64_t MidiPosition();
 void RenderMidi(std::int16_t* out, int frames);
+void HaltSound(int handle);
+int PausedSoundCount();
 bool IsSoundDecoded(int handle);
 // The bytes the mixer plays for a sound (signed 16-bit stereo at the device's
 // rate): the shared samples, or the resampled ones; empty for an unknown handle.

@@ -10,6 +10,8 @@ void SetSoundFontPathForTesting(const std::string& path) { internal::SetSoundFon
 int MidiStartCountForTesting() { return internal::MidiStartCount(); }
 std::int64_t MidiPositionForTesting() { return internal::MidiPosition(); }
 void RenderMidiForTesting(std::int16_t* out, int frames) { internal::RenderMidi(out, frames); }
+void HaltSound(int handle) { internal::HaltSound(handle); }
+int PausedSoundCount() { return internal::PausedSoundCount(); }
 bool IsSoundDecodedForTesting(int handle) { return internal::IsSoundDecoded(handle); }
 
 std::vector<std::int16_t> SoundSamplesForTesting(int handle) {

@@ -17,6 +17,10 @@ std::int64_t MidiPositionForTesting();
 // Renders the music's next frames (signed 16-bit stereo) as the audio thread
 // would, so tests can drive the player without waiting for the device.
 void RenderMidiForTesting(std::int16_t* out, int frames);
+// Stops a sound where it is.
+void HaltSound(int handle);
+// How many sounds are held by a pause.
+int PausedSoundCount();
 // Whether a sound's samples are decoded yet (a compressed one waits for its
 // first play). False for an unknown handle.
 bool IsSoundDecodedForTesting(int handle);

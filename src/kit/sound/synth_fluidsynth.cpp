@@ -14,7 +14,7 @@
 #include <glib.h>
 
 #include "kit/platform/log.h"
-#include "kit/platform/memory_room.h"
+#include "kit/platform/memory_left.h"
 
 // FluidSynth reads a font's samples in an OpenMP loop, and the OpenMP runtime
 // starts a thread per core for it, each with a stack and a heap of its own:
