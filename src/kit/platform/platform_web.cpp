@@ -1,4 +1,4 @@
-// The browser's side of kit/platform.h, and what the desktop's forked_exit.cpp
+// The browser's side of kit/platform/platform.h, and what the desktop's forked_exit.cpp
 // does: a browser neither forks nor has ALSA.
 #include <emscripten.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The browser's synthesiser: the page hands over the FluidSynth build for
 // WebAssembly that js-synthesizer ships, as Module.quillorbSynth, with the
-// sound font already loaded (web/synth.js). Without one (the simulator under
+// sound font already loaded (web/page.js). Without one (the simulator under
 // node) the songs play into silence, as they do on a desktop without a sound
 // card; the sound font must still be there, as on the desktop.
 #include <emscripten.h>
