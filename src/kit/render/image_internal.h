@@ -1,6 +1,9 @@
 #pragma once
 // Shared by the kit's image, picture and text modules only: the image table
-// and the drawing state that images and text both apply.
+// (image.cpp) and the drawing state that images, shapes and text all apply
+// (image_state.cpp); image_draw.cpp draws images, image_shapes.cpp boxes and
+// circles, image_colours.cpp makes colours, image_targets.cpp keeps the
+// off-screen targets and image_read_back.cpp reads pixels back.
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,23 @@ struct ImageEntry {
 
 const ImageEntry* FindImage(int handle);
 int AddImage(ImageEntry entry);
+
+// The drawing state (image_state.cpp): SetBlend, SetBrightness and
+// SetBilinearFilter set it, every image, text and shape drawn applies it.
+extern int blendMode;
+extern int blendParameter;
+extern int brightR, brightG, brightB;
+extern bool bilinear;
+int Clamp255(int v);
+Uint8 Scale255(int a, int b);
+int OpacityNow();
+SDL_ScaleMode ScaleModeNow();
+// A target's picture is premultiplied: its colour is scaled by the opacity as well.
+TextureDraw PremultipliedDraw(SDL_Texture* texture, bool transparent);
+// Back to no blending, full brightness and no filtering, as at the start.
+void ResetDrawState();
+// Whether the renderer composes premultiplied pictures itself (with the start).
+void ProbePremultipliedBlend();
 
 // The drawing state for one copy of a texture holding straight (not
 // premultiplied) alpha: blend mode, brightness, opacity and filter. colour
