@@ -2,7 +2,9 @@
 # A damaged sound font is one line on standard error, the game's own: what
 # FluidSynth and libinstpatch say of it goes to the game's log, which is off.
 # The fonts are the system's General MIDI font cut short, with a lying chunk
-# size, and with bits flipped in its sample headers and generator lists.
+# size, and with bits flipped in its sample headers and generator lists. The
+# runs are paced (4 s), so that the font's loading has ended well before the
+# run does, however slow the machine.
 set -u
 game=$(realpath "$1")
 sim=$(realpath "$2/quillorb-sim")
@@ -33,7 +35,7 @@ PY
 
 for damaged in cut lying flipped; do
   (cd "$(dirname "$0")/../.." && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy QUILLORB_SOUNDFONT="$work/$damaged.sf2" \
-     timeout 60 "$sim" --seed 1 --frames 60 >/dev/null 2>"$work/err")
+     timeout 60 "$sim" --seed 1 --frames 240 --paced >/dev/null 2>"$work/err")
   status=$?
   [[ $status -eq 0 ]] || fail "$damaged font: status $status"
   [[ $(wc -l <"$work/err") -eq 1 ]] || fail "$damaged font: standard error was: $(head -5 "$work/err")"
