@@ -23,6 +23,10 @@ struct FileKey {
   std::int64_t modified;
   auto operator<=>(const FileKey&) const = default;
 };
+FileKey KeyOf(const struct stat& info) {
+  return {info.st_dev, info.st_ino, info.st_size,
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
 struct Compressed {
   std::shared_ptr<Samples> samples;  // nullptr: refused
   int ownRate = kDeviceRate;
@@ -133,9 +137,7 @@ int NewSoundOf(std::shared_ptr<Samples> samples, int ownRate) {
 int LoadCompressed(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) == 0) {
-    const FileKey key{info.st_dev, info.st_ino, info.st_size,
-                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    if (auto known = compressedFiles.find(key); known != compressedFiles.end()) {
+    if (auto known = compressedFiles.find(KeyOf(info)); known != compressedFiles.end()) {
       return known->second.samples ? NewSoundOf(known->second.samples, known->second.ownRate) : -1;
     }
   }
@@ -150,8 +152,7 @@ int LoadCompressed(const std::string& path) {
   }
   // Remembered by what was opened, so a file that was replaced is read anew.
   if (info.st_ino != 0) {
-    compressedFiles[{info.st_dev, info.st_ino, info.st_size,
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec}] = entry;
+    compressedFiles[KeyOf(info)] = entry;
   }
   return entry.samples ? NewSoundOf(entry.samples, entry.ownRate) : -1;
 }
