@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kit/platform/platform.h"
 #include "kit/platform/platform_internal.h"
 #include "kit/platform/resets.h"
 
@@ -28,7 +29,7 @@ void AddLogLine(const std::string& text) {
 }
 
 bool LogRequestedByEnvironment() {
-  const char* value = std::getenv("QUILLORB_LOG");
+  const char* value = Environment("QUILLORB_LOG");
   return value && std::strcmp(value, "1") == 0;
 }
 

@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +21,7 @@
 
 #include "kit/sound/sound_internal.h"
 #include "kit/sound/sound_room.h"
+#include "kit/platform/files.h"
 #include "kit/platform/log.h"
 #include "kit/platform/quit_requests.h"
 #include "kit/platform/platform.h"
@@ -100,13 +99,7 @@ int alarmHandle = -1;
 std::map<int, std::unique_ptr<Sound>> sounds;
 // Compressed sounds by file (device, inode, size and modification time): a file
 // named by many lines is read once, and a refused one refused once.
-struct FileKey {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  std::int64_t modified;
-  auto operator<=>(const FileKey&) const = default;
-};
+using FileKey = FileIdentity;
 struct Compressed {
   std::shared_ptr<Samples> samples;  // nullptr: refused
   int ownRate = kDeviceRate;
@@ -232,16 +225,7 @@ std::string MeasureOgg(const std::vector<std::uint8_t>& head, const std::vector<
 // Up to count bytes of the file from the given offset; fewer where it ends
 // or a read fails.
 std::vector<std::uint8_t> ReadAt(int fd, std::uint64_t from, std::size_t count) {
-  std::vector<std::uint8_t> bytes(count);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(from + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
+  return ReadFileAt(fd, from, count);
 }
 
 // Checks the header against the limits; empty when the file may be decoded.
@@ -279,24 +263,26 @@ std::string CheckSoundFile(int fd, std::uint64_t fileSize, SoundShape& shape) {
 // The file's bytes once its header passed the limits; nothing (and the log
 // says why) for a missing, special, refused or unreadable file.
 std::optional<std::vector<std::uint8_t>> ReadSoundFile(const std::string& path, SoundShape& shape,
-                                                       struct stat* info) {
+                                                       FileIdentity* info) {
   const int fd = OpenRegularFile(path);
   if (fd < 0) {
     LogFailure("reading " + path, "missing, empty, or not a regular file");
     return std::nullopt;
   }
   std::optional<std::vector<std::uint8_t>> bytes;
-  std::string problem = fstat(fd, info) != 0 ? "cannot be examined" : "";
-  if (problem.empty()) problem = CheckSoundFile(fd, static_cast<std::uint64_t>(info->st_size), shape);
+  const std::optional<FileIdentity> identity = IdentifyOpenFile(fd);
+  std::string problem = !identity ? "cannot be examined" : "";
+  if (identity) *info = *identity;
+  if (problem.empty()) problem = CheckSoundFile(fd, static_cast<std::uint64_t>(info->size), shape);
   if (problem.empty()) {
-    const auto size = static_cast<std::size_t>(info->st_size);
+    const auto size = static_cast<std::size_t>(info->size);
     bytes = ReadAt(fd, 0, size);
     if (bytes->size() < size) {
       bytes.reset();
       problem = "a failed read";
     }
   }
-  close(fd);
+  CloseFile(fd);
   if (!problem.empty()) LogFailure("refusing " + path, problem.c_str());
   return bytes;
 }
@@ -498,11 +484,9 @@ int NewSoundOf(std::shared_ptr<Samples> samples, int ownRate) {
 }
 
 int LoadCompressed(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    const FileKey key{info.st_dev, info.st_ino, info.st_size,
-                      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-    if (auto known = compressedFiles.find(key); known != compressedFiles.end()) {
+  FileIdentity info;
+  if (const std::optional<FileIdentity> key = IdentifyFile(path)) {
+    if (auto known = compressedFiles.find(*key); known != compressedFiles.end()) {
       return known->second.samples ? NewSoundOf(known->second.samples, known->second.ownRate) : -1;
     }
   }
@@ -516,16 +500,13 @@ int LoadCompressed(const std::string& path) {
     entry.ownRate = shape.rate;
   }
   // Remembered by what was opened, so a file that was replaced is read anew.
-  if (info.st_ino != 0) {
-    compressedFiles[{info.st_dev, info.st_ino, info.st_size,
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec}] = entry;
-  }
+  if (info.inode != 0) compressedFiles[info] = entry;
   return entry.samples ? NewSoundOf(entry.samples, entry.ownRate) : -1;
 }
 
 int LoadDecoded(const std::string& path) {
   SoundShape shape;
-  struct stat info {};
+  FileIdentity info;
   const std::optional<std::vector<std::uint8_t>> data = ReadSoundFile(path, shape, &info);
   if (!data) return -1;
   Mix_Chunk* chunk = DecodeSound(*data, path);
