@@ -180,7 +180,20 @@ wait_exit || fail "Escape after the error ended the game with status $?"
 cp "$work/list.ini" "$game/res/bgm/list.ini"
 echo "ok missing stage song reported in an 'Error!!' box; the game ran on and quit with status 0"
 
-# 4. No data beside the game: an "Error!!" box, and status -1 (255 to the shell).
+# 4. Closing the window (Alt+F4, which the window manager and Windows both
+#    take as the close button): an orderly shutdown that saves the level.
+echo 5 > "$game/save/level.dat"
+touch -d '2000-01-01' "$game/save/level.dat"
+start_game
+sleep 0.5
+xdotool windowfocus "$wid" 2>/dev/null
+xdotool key alt+F4
+wait_exit || fail "closing the window ended the game with status $?"
+[[ "$(tr -d '\r' < "$game/save/level.dat")" == "5" && $(stat -c %Y "$game/save/level.dat") -gt 1000000000 ]] ||
+  fail "closing the window did not save the level"
+echo "ok closing the window saved the level with status 0"
+
+# 5. No data beside the game: an "Error!!" box, and status -1 (255 to the shell).
 mv "$game/res" "$work/res-away"
 (cd "$game" && exec wine quillorb.exe >>"$work/game.out" 2>>"$work/game.err") &
 gpid=$!
@@ -192,4 +205,4 @@ status=$?
 [[ $status -eq 255 ]] || fail "a failed start ended with status $status, not -1"
 mv "$work/res-away" "$game/res"
 echo "ok a start without its data showed an 'Error!!' box and ended with status -1"
-echo "4 passed, 0 failed"
+echo "5 passed, 0 failed"
