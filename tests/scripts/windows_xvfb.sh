@@ -36,6 +36,10 @@ fail() {
 }
 
 start_xvfb 1024x768x24
+# wine hands the environment on: the game picks SDL's windows video driver
+# and direct3d renderer itself, and plays its sound into nothing.
+unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+export SDL_AUDIODRIVER=dummy
 source "$root/tests/support/wine_env.sh"
 [[ $wine_ok == 1 ]] || exit 77
 # A prefix of its own for this display: wine's desktop belongs to one X server.
@@ -105,6 +109,32 @@ close_box() {  # Return on the box, looked up afresh each time until it is gone
   fail "the message box did not close"
 }
 
+# The native frames of the same start (the same level), one of which the
+# screenshot must match within the browser check's tolerance. The nearest is
+# found by a strip of the scrolling hills: among every 4th frame of the first
+# twenty seconds, then among the frames around it. Drawn before the game
+# starts, so that the game's screenshot falls among them however slow the machine.
+mkdir -p "$work/native/save"
+ln -s "$root/res" "$work/native/res"
+echo 3 > "$work/native/save/level.dat"
+draw_native() {  # draw_native NAME FRAME...: the native frames, and a strip of the hills of each
+  local dir=$work/native/$1
+  shift
+  local frames=("$@")
+  rm -rf "$dir" && mkdir -p "$dir"
+  (cd "$work/native" && "$native_sim" --seed 1 --frames $((frames[-1] + 1)) --snapshot "$(IFS=,; echo "${frames[*]}")" \
+     --snapshot-dir "$dir" >/dev/null 2>&1) || fail "the native simulator could not draw the title frames"
+  /usr/bin/convert $(ls "$dir"/*.png | sort) -crop 800x40+0+400 +repage -append -depth 8 "$dir.strips.ppm"
+  printf '%s\n' "${frames[@]}" > "$dir.list"
+}
+nearest() {  # nearest NAME: which of those frames is nearest the screenshot
+  local k
+  k=$(python3 "$root/tests/support/pictures_match.py" --nearest "$work/title.ppm" "$work/native/$1.strips.ppm" \
+        "$(wc -l < "$work/native/$1.list")" 400 40)
+  sed -n "$((k + 1))p" "$work/native/$1.list"
+}
+draw_native coarse $(seq 4 4 1200)
+
 # 1. The title, as the native game draws it at the same frame.
 start_game
 geometry=$(xwininfo -id "$wid")
@@ -117,30 +147,20 @@ for _ in $(seq 200); do
   sleep 0.02
 done
 title_after=$(echo "$(date +%s.%N) - $started" | bc)
-shot "$shots/title.png"
-# The native frames of the same start (the same level), one of which the
-# screenshot must match within the browser check's tolerance. The nearest is
-# found by a strip of the scrolling hills: among every 4th frame of the first
-# twenty seconds, then among the frames around it.
-mkdir -p "$work/native/save"
-ln -s "$root/res" "$work/native/res"
-echo 3 > "$work/native/save/level.dat"
-/usr/bin/convert "$shots/title.png" -depth 8 "$work/title.ppm"
-nearest_of() {  # nearest_of FRAME...: the one nearest the screenshot
-  rm -rf "$work/native/frames" && mkdir "$work/native/frames"
-  local frames=("$@")
-  (cd "$work/native" && "$native_sim" --seed 1 --frames $((frames[-1] + 1)) --snapshot "$(IFS=,; echo "${frames[*]}")" \
-     --snapshot-dir frames >/dev/null 2>&1) || fail "the native simulator could not draw the title frames"
-  /usr/bin/convert $(ls "$work"/native/frames/*.png | sort) -crop 800x40+0+400 +repage -append -depth 8 "$work/strips.ppm"
-  local k
-  k=$(python3 "$root/tests/support/pictures_match.py" --nearest "$work/title.ppm" "$work/strips.ppm" ${#frames[@]} 400 40)
-  echo "${frames[$k]}"
-}
-coarse=$(nearest_of $(seq 4 4 1200))
-frame=$(nearest_of $(seq $((coarse > 4 ? coarse - 4 : 1)) $((coarse + 4))))
-/usr/bin/convert "$work/native/frames/frame-$(printf '%06d' "$frame").png" -depth 8 "$work/native.ppm"
-verdict=$(python3 "$root/tests/support/pictures_match.py" "$work/title.ppm" "$work/native.ppm") ||
-  fail "the title differs from the native frame $frame: $verdict"
+# A screenshot can catch the window between two frames (the top of one, the
+# bottom of the next): up to three are taken.
+for attempt in 1 2 3; do
+  sleep 0.3
+  shot "$shots/title.png"
+  /usr/bin/convert "$shots/title.png" -depth 8 "$work/title.ppm"
+  coarse=$(nearest coarse)
+  draw_native fine $(seq $((coarse > 4 ? coarse - 4 : 1)) $((coarse + 4)))
+  frame=$(nearest fine)
+  /usr/bin/convert "$work/native/fine/frame-$(printf '%06d' "$frame").png" -depth 8 "$work/native.ppm"
+  verdict=$(python3 "$root/tests/support/pictures_match.py" "$work/title.ppm" "$work/native.ppm") && break
+  cp "$shots/title.png" "$shots/title-unmatched-$attempt.png"
+  [[ $attempt == 3 ]] && fail "the title differs from the native frame $frame: $verdict"
+done
 echo "ok title in ${title_after} s, matching native frame $frame: $verdict"
 
 # 2. Z starts the stage; Escape saves the level and ends with status 0.

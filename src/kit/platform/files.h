@@ -5,6 +5,7 @@
 // files_windows.cpp); the browser's C library is POSIX.
 #include <compare>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ std::optional<FileIdentity> IdentifyOpenFile(int fd);
 // or a read fails.
 std::vector<std::uint8_t> ReadFileAt(int fd, std::uint64_t from, std::size_t count);
 void CloseFile(int fd);
+namespace internal {
+// A stream for reading the descriptor, which it then owns; nullptr on failure.
+std::FILE* DescriptorStream(int fd);
+}  // namespace internal
 
 // Makes the folder (one level) unless it is there.
 void MakeFolder(const std::string& path);

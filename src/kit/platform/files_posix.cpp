@@ -13,8 +13,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <SDL.h>
-
 #include "kit/platform/files.h"
 #include "kit/platform/regular_file.h"
 
@@ -113,39 +111,6 @@ int OpenRegularFile(const std::string& path) {
   return fd;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path,
-                                                         std::uintmax_t maxBytes) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  std::optional<std::vector<std::uint8_t>> bytes;
-  if (fstat(fd, &info) == 0 && static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
-    bytes = ReadFileAt(fd, 0, static_cast<std::size_t>(info.st_size));
-    if (bytes->size() < static_cast<std::size_t>(info.st_size)) bytes.reset();  // the file shrank under us
-  }
-  close(fd);
-  return bytes;
-}
-
-std::optional<std::string> ReadRegularFileStart(const std::string& path, std::size_t maxBytes) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return std::nullopt;
-  std::string start;
-  char buffer[512];
-  while (start.size() < maxBytes) {
-    const ssize_t n = read(fd, buffer, std::min(sizeof buffer, maxBytes - start.size()));
-    if (n < 0 && errno == EINTR) continue;  // a signal (a child ending, say) is no failure
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    start.append(buffer, static_cast<std::size_t>(n));
-  }
-  close(fd);
-  return start;
-}
-
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) return std::nullopt;
@@ -221,18 +186,7 @@ std::string ProgramPath() {
 
 namespace internal {
 
-SDL_RWops* OpenRegularFileStream(const std::string& path) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return nullptr;
-  std::FILE* file = fdopen(fd, "rb");
-  if (!file) {
-    close(fd);
-    return nullptr;
-  }
-  SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
-  if (!stream) std::fclose(file);
-  return stream;
-}
+std::FILE* DescriptorStream(int fd) { return fdopen(fd, "rb"); }
 
 }  // namespace internal
 }  // namespace kit

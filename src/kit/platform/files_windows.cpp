@@ -12,8 +12,6 @@
 #include <filesystem>
 #include <random>
 
-#include <SDL.h>
-
 #include "kit/platform/files.h"
 #include "kit/platform/regular_file.h"
 #include "kit/platform/windows_text.h"
@@ -78,27 +76,6 @@ int OpenRegularFile(const std::string& path) {
     return -1;
   }
   return fd;
-}
-
-std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path, std::uintmax_t maxBytes) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return std::nullopt;
-  struct _stat64 info {};
-  std::optional<std::vector<std::uint8_t>> bytes;
-  if (_fstat64(fd, &info) == 0 && static_cast<std::uintmax_t>(info.st_size) <= maxBytes) {
-    bytes = ReadFileAt(fd, 0, static_cast<std::size_t>(info.st_size));
-    if (bytes->size() < static_cast<std::size_t>(info.st_size)) bytes.reset();
-  }
-  _close(fd);
-  return bytes;
-}
-
-std::optional<std::string> ReadRegularFileStart(const std::string& path, std::size_t maxBytes) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return std::nullopt;
-  const std::vector<std::uint8_t> bytes = ReadFileAt(fd, 0, maxBytes);
-  _close(fd);
-  return std::string(bytes.begin(), bytes.end());
 }
 
 std::optional<FileIdentity> IdentifyFile(const std::string& path) {
@@ -202,18 +179,7 @@ std::string ProgramPath() {
 
 namespace internal {
 
-SDL_RWops* OpenRegularFileStream(const std::string& path) {
-  const int fd = OpenRegularFile(path);
-  if (fd < 0) return nullptr;
-  std::FILE* file = _fdopen(fd, "rb");
-  if (!file) {
-    _close(fd);
-    return nullptr;
-  }
-  SDL_RWops* stream = SDL_RWFromFP(file, SDL_TRUE);
-  if (!stream) std::fclose(file);
-  return stream;
-}
+std::FILE* DescriptorStream(int fd) { return _fdopen(fd, "rb"); }
 
 }  // namespace internal
 }  // namespace kit
