@@ -48,10 +48,10 @@ class LibraryMessages {
   LibraryMessages& operator=(const LibraryMessages&) = delete;
 
  private:
-  std::vector<std::string>& lines_;
-  const char* prefix_;
-  int scratch_ = -1;
-  int saved_ = -1;
+  [[maybe_unused]] std::vector<std::string>& lines_;  // unused where nothing is swapped
+  [[maybe_unused]] const char* prefix_;
+  [[maybe_unused]] int scratch_ = -1;
+  [[maybe_unused]] int saved_ = -1;
 };
 
 }  // namespace kit::internal
