@@ -48,3 +48,17 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/quillorb.ico
   DEPENDS ${icon_pngs} VERBATIM)
 target_include_directories(quillorb PRIVATE ${CMAKE_BINARY_DIR})
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} -I${CMAKE_BINARY_DIR}")
+
+# The platform's own tests (tests/kit/platform) as a Windows program, which
+# tests/scripts/windows_platform.sh runs under wine; googletest from Debian's
+# googletest package, which ships its sources.
+set(QUILLORB_GTEST_SOURCE /usr/src/googletest/googletest CACHE PATH "googletest's sources")
+if(EXISTS ${QUILLORB_GTEST_SOURCE}/src/gtest-all.cc)
+  add_library(windows_gtest STATIC ${QUILLORB_GTEST_SOURCE}/src/gtest-all.cc ${QUILLORB_GTEST_SOURCE}/src/gtest_main.cc)
+  target_include_directories(windows_gtest PUBLIC ${QUILLORB_GTEST_SOURCE}/include PRIVATE ${QUILLORB_GTEST_SOURCE})
+  target_compile_options(windows_gtest PRIVATE -w)  # not our code
+  file(GLOB platform_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/kit/platform/*.cpp)
+  add_executable(quillorb-platform-tests ${platform_tests})
+  target_link_libraries(quillorb-platform-tests PRIVATE quillorb_kit_platform windows_gtest)
+  target_link_options(quillorb-platform-tests PRIVATE -static -mconsole)
+endif()
