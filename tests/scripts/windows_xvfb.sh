@@ -43,8 +43,9 @@ export SDL_AUDIODRIVER=dummy
 source "$root/tests/support/wine_env.sh"
 [[ $wine_ok == 1 ]] || exit 77
 # A prefix of its own for this display: wine's desktop belongs to one X server.
+shared_prefix=$WINEPREFIX
 export WINEPREFIX=$work/wine
-cp -a "${QUILLORB_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/quillorb-windows/wine}" "$WINEPREFIX"
+flock "$shared_prefix.lock" cp -a "$shared_prefix" "$WINEPREFIX"
 openbox >"$work/openbox.log" 2>&1 &
 wmpid=$!
 shots=$root/build/windows/screens
@@ -146,7 +147,7 @@ for _ in $(seq 200); do
   [[ ${r:-0} -ge 200 && ${g:-0} -ge 200 && ${b:-0} -ge 200 ]] && break
   sleep 0.02
 done
-title_after=$(echo "$(date +%s.%N) - $started" | bc)
+title_after=$(awk -v now="$(date +%s.%N)" -v then="$started" 'BEGIN { printf "%.2f", now - then }')
 # A screenshot can catch the window between two frames (the top of one, the
 # bottom of the next): up to three are taken.
 for attempt in 1 2 3; do

@@ -11,11 +11,15 @@ export WINEDEBUG=-all
 # No .NET or Gecko installers at the prefix's first start; no ALSA probing
 # where the check needs no sound.
 export WINEDLLOVERRIDES="mscoree,mshtml=${wine_sound:+;}${wine_sound:-;winealsa.drv=}"
-mkdir -p "$WINEPREFIX"
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w 2>/dev/null || true
-fi
+mkdir -p "$(dirname "$WINEPREFIX")"
+# Made by one check at a time: the others wait for it.
+(
+  flock 9
+  if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+  fi
+) 9>"$WINEPREFIX.lock"
 if wine cmd /c exit 0 >/dev/null 2>&1; then
   wine_ok=1
 else
