@@ -150,9 +150,17 @@ void WinmmSynth::Run() {
     hold.lock();
     if (stopping_) break;
     // The master volume is looked at every 20 ms even with nothing to send.
-    const auto until = std::min(next.value_or(out_->Now() + std::chrono::milliseconds(20)),
-                                out_->Now() + std::chrono::milliseconds(20));
-    wake_.wait_until(hold, until);  // or sooner, when a message is queued
+    const MidiOut::Clock::time_point now = out_->Now();
+    const auto until = std::min(next.value_or(now + std::chrono::milliseconds(20)), now + std::chrono::milliseconds(20));
+    if (until - now > kSpin) {
+      wake_.wait_until(hold, until - kSpin);  // or sooner, when a message is queued
+    } else {
+      // A system's timed wait wakes a millisecond or more late: the last
+      // stretch before a message is waited out by yielding.
+      hold.unlock();
+      while (out_->Now() < until) std::this_thread::yield();
+      hold.lock();
+    }
   }
 }
 

@@ -38,6 +38,9 @@ class WinmmSynth final : public SoundFontSynth {
   // Rendering this far behind the clock (a pause, a stalled audio thread)
   // starts the timing afresh instead of sending a burst of late messages.
   static constexpr auto kResync = std::chrono::milliseconds(200);
+  // The last stretch before a message's time, spent yielding rather than
+  // sleeping: a timed wait may wake this much late.
+  static constexpr auto kSpin = std::chrono::microseconds(1500);
 
   // volume gives the master volume (-127 to 0) each time messages are sent.
   WinmmSynth(std::unique_ptr<MidiOut> out, int rate, std::function<int()> volume, bool ownThread = true);
