@@ -1,6 +1,5 @@
 // quillorb-sim: runs the game's own main-loop pass headless, unpaced, from a
 // seed and an input script, and prints a digest of the game's state.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "app/save_file.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/input.h"
+#include "kit/platform/platform.h"
 #include "kit/platform/sim_hooks.h"
 #include "kit/sound/sound.h"
 #include "kit/kit.h"
@@ -175,18 +175,9 @@ int ParseOptions(int argc, char** argv, Options& o) {
   return 0;
 }
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+double CpuSeconds() { return kit::ProcessCpuSeconds(); }
 
-double MaxRssMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
+double MaxRssMegabytes() { return kit::PeakMemoryMegabytes(); }
 
 // Deaths (the defeat pause beginning) and boss kills (the timeline starting
 // over within the stage, or the level rising; at the largest level only the
@@ -232,8 +223,8 @@ int main(int argc, char** argv) {
   }
 
   // Headless unless told otherwise; a player may still pick the disk audio driver.
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  kit::SetEnvironmentDefault("SDL_VIDEODRIVER", "dummy");
+  kit::SetEnvironmentDefault("SDL_AUDIODRIVER", "dummy");
   SetSavingEnabled(options.save);
 
   // Unpaced runs see a clock that moves one frame per pass, so nothing that

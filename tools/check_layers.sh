@@ -27,7 +27,8 @@
 # kit's top.
 #
 # Every layer includes from src/, so the include path cannot stop an upward
-# include; this script does, as a test. Prints each offending include and
+# include; this script does, as a test. It also keeps the operating system's
+# headers in the platform room (see below). Prints each offending include and
 # exits 1, or exits 0.
 set -u
 cd "$(dirname "$0")/.."
@@ -71,6 +72,18 @@ while IFS= read -r hit; do
 done < <(find src tests bench fuzz tools \( -name '*.h' -o -name '*.cpp' -o -name '*.hpp' -o -name '*.cc' \) \
            -print0 2>/dev/null | sort -z |
          xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]((SDL2/)?SDL[^">]*|fluidsynth[^">]*)[">]' )
+
+# Only the platform room calls the operating system: its headers (and
+# emscripten's, the browser's system) appear in src/ only in src/kit/platform/
+# and the entry points (main.cpp, sim_main.cpp, web_main.cpp). Everything
+# else reaches the system through the platform's narrow functions, so each
+# target (POSIX, the browser, Windows) has one file for each.
+while IFS= read -r hit; do
+  file=${hit%%:*}
+  case $file in src/kit/platform/* | src/main.cpp | src/sim_main.cpp | src/web_main.cpp) continue ;; esac
+  fail "$hit: only the platform room (src/kit/platform/) calls the operating system"
+done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+         xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(unistd\.h|fcntl\.h|sys/[^>]*|pthread\.h|dlfcn\.h|dirent\.h|pwd\.h|fnmatch\.h|iconv\.h|signal\.h|windows\.h|mmsystem\.h|io\.h|emscripten[^>]*)>')
 
 # The kit's rooms, and the headers private to a room, to the kit or to the
 # rooms and the kit's top. A header is private to its room when its name says

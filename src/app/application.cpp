@@ -154,7 +154,7 @@ int RunGame() {
   while (MainLoopPass()) {
   }
   ShutdownGame();
-  return 0;
+  return LastSaveFailed() ? 1 : 0;  // the level was not kept (said as the save failed)
 }
 
 // The notice board is header-only in shared/, which reads nothing of the kit:

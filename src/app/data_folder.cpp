@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/save_location.h"
+#include "kit/platform/files.h"
 #include "kit/platform/message_box.h"
 
 namespace fs = std::filesystem;
@@ -41,9 +42,9 @@ std::optional<fs::path> FindDataFolder(const std::vector<fs::path>& candidates) 
 bool EnterDataFolder(const std::string& installedDataDir) {
   std::error_code error;
   const fs::path workingDir = fs::current_path(error);
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  const fs::path executable = kit::ProgramPath();
   const auto candidates =
-      DataFolderCandidates(workingDir, error ? fs::path() : executable.parent_path(), installedDataDir);
+      DataFolderCandidates(workingDir, executable.empty() ? fs::path() : executable.parent_path(), installedDataDir);
   const std::optional<fs::path> found = FindDataFolder(candidates);
   if (!found) {
     std::string list, lines;
@@ -59,7 +60,7 @@ bool EnterDataFolder(const std::string& installedDataDir) {
   if (*found == workingDir.lexically_normal()) return true;
   fs::current_path(*found, error);
   if (error) {
-    std::fprintf(stderr, "quillorb: cannot enter the data folder %s (%s)\n", found->c_str(),
+    std::fprintf(stderr, "quillorb: cannot enter the data folder %s (%s)\n", found->string().c_str(),
                  error.message().c_str());
     kit::ShowErrorBox("Error!!", "Quillorb cannot enter its data folder " + found->string() + ".");
     return false;

@@ -15,6 +15,11 @@ bool ParseInt(const std::string& text, int& value);
 // kMaxSaveLineBytes of it) read by ParseInt. False when it holds none.
 bool LevelFromSaveBytes(std::string_view bytes, int& level);
 void LoadLevel();
-void SaveLevel();
+// Keeps GameState.level in level.dat. A save that fails says so in one line on
+// standard error and returns false; the old file stays as it was.
+bool SaveLevel();
+// Whether the last save of this run failed: the game's end then says the
+// level was not kept.
+bool LastSaveFailed();
 // The simulator switches writing off so scripted runs never touch the player's save.
 void SetSavingEnabled(bool enabled);

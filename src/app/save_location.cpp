@@ -1,14 +1,14 @@
 #include "app/save_location.h"
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include "app/save_file.h"
+#include "kit/platform/files.h"
+#include "kit/platform/platform.h"
 
 namespace {
 std::string folder = "./save";
@@ -23,17 +23,13 @@ std::string UserSaveFolder(const char* xdgDataHome, const char* home) {
 }
 
 void UseUserSaveFolder() {
-  const char* home = std::getenv("HOME");
-  if (!home || !*home) {
-    const passwd* entry = getpwuid(getuid());
-    home = entry ? entry->pw_dir : nullptr;
-  }
-  folder = UserSaveFolder(std::getenv("XDG_DATA_HOME"), home);
+  const std::string home = kit::HomeFolder();
+  folder = UserSaveFolder(kit::Environment("XDG_DATA_HOME"), home.c_str());
   std::error_code error;
   if (folder.empty()) {
     error = std::make_error_code(std::errc::no_such_file_or_directory);
   } else if (!std::filesystem::create_directories(folder, error) && !error &&
-             access(folder.c_str(), W_OK) != 0) {
+             !kit::FolderWritable(folder)) {
     error = std::error_code(errno, std::generic_category());
   }
   if (error) {

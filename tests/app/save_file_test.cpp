@@ -2,7 +2,9 @@
 #include <fstream>
 #include <string>
 
+#include <chrono>
 #include <csignal>
+#include <algorithm>
 #include <functional>
 #include <set>
 
@@ -182,18 +184,120 @@ TEST_F(SaveFileTest, AFailedWriteLeavesThePreviousFileIntactAndNoTemporaryBehind
 }
 
 TEST_F(SaveFileTest, TemporariesLeftByASaveThatWasKilledGoAtTheNextSave) {
-  // Only the save's own temporary names: its name, a dot, six letters or digits.
+  // Only the save's own temporary names: its name, a dot, six letters or digits;
+  // and only those untouched for a minute: a fresh one is another running
+  // copy's, being written.
   for (const char* name : {"level.dat.a1B2c3", "level.dat.XXXXXX", "level.dat.keep", "level.dat.abcdefg",
                            "level.dat.ab-cde", "other.dat.a1B2c3"}) {
     WriteFile(fs::path("save") / name, "5\n");
+    fs::last_write_time(fs::path("save") / name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
   }
+  WriteFile("save/level.dat.Fresh1", "5\n");
+  WriteFile("save/level.dat.Young2", "5\n");
+  fs::last_write_time("save/level.dat.Young2", fs::file_time_type::clock::now() - std::chrono::seconds(30));
   fs::create_directory("save/level.dat.folder");
   GameState.level = 2;
-  SaveLevel();
+  EXPECT_TRUE(SaveLevel());
   EXPECT_EQ(ReadFile("save/level.dat"), "2\n");
   EXPECT_EQ(Names("save"), (std::set<std::string>{"level.dat", "level.dat.keep", "level.dat.abcdefg",
                                                   "level.dat.ab-cde", "other.dat.a1B2c3",
-                                                  "level.dat.folder"}));
+                                                  "level.dat.folder", "level.dat.Fresh1",
+                                                  "level.dat.Young2"}));
+}
+
+TEST_F(SaveFileTest, AnExistingSaveKeepsItsPermissionsAndANewOneFollowsTheMask) {
+  struct Case {
+    mode_t existing;  // 0: no file before the save
+    mode_t mask;
+    mode_t after;
+  };
+  const Case cases[] = {
+      {0600, 022, 0600}, {0640, 022, 0640}, {0444, 022, 0444}, {0755, 077, 0755},
+      {0, 022, 0644},    {0, 027, 0640},    {0, 077, 0600},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << "existing " << c.existing << " mask " << c.mask);
+    fs::remove("save/level.dat");
+    if (c.existing != 0) {
+      WriteFile("save/level.dat", "1\n");
+      ASSERT_EQ(chmod("save/level.dat", c.existing), 0);
+    }
+    const mode_t mask = umask(c.mask);
+    GameState.level = 7;
+    const bool saved = SaveLevel();
+    umask(mask);
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadFile("save/level.dat"), "7\n");
+    struct stat info {};
+    ASSERT_EQ(stat("save/level.dat", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.after);
+  }
+}
+
+// What a child wrote to the pipe until it closed it.
+std::string Drain(int fd) {
+  std::string said;
+  char buffer[256];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(fd);
+  return said;
+}
+
+TEST_F(SaveFileTest, TwoCopiesSavingAtOnceBothLandOrOneSaysItDidNot) {
+  // Two copies of the game ending a few milliseconds apart, each saving its
+  // own level into the one folder: a save either lands or says so in one line
+  // and reports the failure, and the file always holds a level that landed.
+  int failed = 0;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const int levels[2] = {100 + round, 200 + round};
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    pid_t copies[2];
+    int said[2];
+    for (int k = 0; k < 2; ++k) {
+      int err[2];
+      ASSERT_EQ(pipe(err), 0);
+      copies[k] = fork();
+      if (copies[k] == 0) {
+        close(go[1]);
+        close(err[0]);
+        dup2(err[1], STDERR_FILENO);
+        char start = 0;
+        if (read(go[0], &start, 1) < 0) _exit(90);  // both go at the writer's end
+        if (k == 1) usleep(static_cast<useconds_t>(round % 5) * 1000);
+        GameState.level = levels[k];
+        const bool saved = SaveLevel();
+        _exit(saved ? 0 : (LastSaveFailed() ? 3 : 91));
+      }
+      close(err[1]);
+      said[k] = err[0];
+    }
+    close(go[0]);
+    close(go[1]);
+    std::set<std::string> landed;
+    for (int k = 0; k < 2; ++k) {
+      const std::string words = Drain(said[k]);
+      int status = 0;
+      waitpid(copies[k], &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) {
+        EXPECT_EQ(words, "");
+        landed.insert(std::to_string(levels[k]) + "\n");
+      } else {
+        ++failed;
+        EXPECT_EQ(WEXITSTATUS(status), 3);
+        EXPECT_EQ(words.rfind("quillorb: the level could not be saved in 'save/level.dat': ", 0), 0u) << words;
+        EXPECT_EQ(std::count(words.begin(), words.end(), '\n'), 1) << words;
+      }
+    }
+    ASSERT_FALSE(landed.empty());
+    EXPECT_EQ(landed.count(ReadFile("save/level.dat")), 1u) << ReadFile("save/level.dat");
+    EXPECT_EQ(Names("save"), std::set<std::string>{"level.dat"});
+  }
+  // Neither copy's clean-up touches the other's file while it is written, so
+  // here, with room on the disk, every save lands.
+  EXPECT_EQ(failed, 0);
 }
 
 TEST_F(SaveFileTest, ASaveLeavesTheSignalActionsAsTheyWere) {

@@ -31,6 +31,15 @@ cases=(
   'src/app/application.cpp|#include "kit/render/render_testing.h"'
   'src/app/input_state.cpp|#include "kit/platform/sim_hooks.h"'
   'src/kit/render/image.h|void DrawNothingForTesting();'
+  'src/kit/render/image_decode.cpp|#include <unistd.h>'
+  'src/kit/render/text.cpp|#include <sys/stat.h>'
+  'src/kit/sound/sound.cpp|#include <pthread.h>'
+  'src/kit/render/screen.cpp|#include <windows.h>'
+  'src/kit/sound/synth_web.cpp|#include <emscripten/html5.h>'
+  'src/app/save_file.cpp|#include <fcntl.h>'
+  'src/app/save_location.cpp|#include <pwd.h>'
+  'src/kit/render/direct_draw.cpp|#include <dlfcn.h>'
+  'src/kit/render/image.cpp|#include <dirent.h>'
 )
 
 copy() {

@@ -1,13 +1,11 @@
 #include "kit/platform/file_search.h"
 
-#include <dirent.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <set>
 #include <utility>
+
+#include "kit/platform/platform_internal.h"
 
 namespace kit {
 namespace {
@@ -21,7 +19,7 @@ constexpr int kMaxDepth = 32;
 // The folders a search has entered, by device and inode: a link back to a
 // folder already searched (to itself, or to one above it) is not followed
 // again, so two such links cannot make the search double at every level.
-using Visited = std::set<std::pair<dev_t, ino_t>>;
+using Visited = std::set<std::pair<std::uint64_t, std::uint64_t>>;
 
 std::string Folded(const std::string& text) {
   std::string folded = text;
@@ -36,25 +34,19 @@ void SearchDirectory(const std::string& directory, const std::string& pattern,
                      std::vector<std::string>& found, Visited& visited, int depth) {
   if (directory.size() > kMaxSearchLength - std::min(pattern.size(), kMaxSearchLength)) return;
   if (depth > kMaxDepth) return;
-  DIR* dir = opendir(directory.c_str());
-  if (!dir) return;
   std::vector<std::string> names;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) names.push_back(name);
+  for (std::string& name : internal::FolderNames(directory)) {
+    if (internal::NameMatches(pattern, name)) names.push_back(std::move(name));
   }
-  closedir(dir);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const std::string fa = Folded(a), fb = Folded(b);
     return fa != fb ? fa < fb : a < b;
   });
   for (const std::string& name : names) {
     const std::string path = directory + "/" + name;
-    struct stat info {};
     // A link that leads nowhere is listed like a file; loading it then fails quietly.
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-      if (visited.insert({info.st_dev, info.st_ino}).second) {
+    if (const auto folder = internal::FolderIdentity(path)) {
+      if (visited.insert(*folder).second) {
         SearchDirectory(path, pattern, found, visited, depth + 1);
       }
     } else {
@@ -67,14 +59,11 @@ void SearchDirectory(const std::string& directory, const std::string& pattern,
 
 int FileList::Scan(const std::string& path, const std::string& pattern) {
   entries.clear();
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) {
-      Visited visited{{info.st_dev, info.st_ino}};
-      SearchDirectory(path, pattern, entries, visited, 0);
-    } else {
-      entries.push_back(path);
-    }
+  if (const auto folder = internal::FolderIdentity(path)) {
+    Visited visited{*folder};
+    SearchDirectory(path, pattern, entries, visited, 0);
+  } else if (internal::PathExists(path)) {
+    entries.push_back(path);
   }
   cursor = 0;
   remaining = static_cast<int>(entries.size());

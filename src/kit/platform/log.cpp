@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kit/platform/platform.h"
 #include "kit/platform/platform_internal.h"
 #include "kit/platform/resets.h"
 
@@ -43,7 +44,7 @@ void AddLogLine(std::string_view text) noexcept {
 }
 
 bool LogRequestedByEnvironment() {
-  const char* value = std::getenv("QUILLORB_LOG");
+  const char* value = Environment("QUILLORB_LOG");
   return value && std::strcmp(value, "1") == 0;
 }
 

@@ -1,24 +1,18 @@
 #include "kit/platform/message_box.h"
 
-#include <dirent.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <system_error>
 #include <thread>
 
 #include <SDL.h>
 
 #include "kit/platform/kit_internal.h"
+#include "kit/platform/platform.h"
 #include "kit/platform/platform_internal.h"
 #include "kit/platform/quit_requests.h"
 #include "kit/platform/resets.h"
@@ -36,46 +30,12 @@ constexpr auto kBoxLetGo = std::chrono::seconds(1);
 bool HaveDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver) return std::strcmp(driver, "dummy") != 0 && std::strcmp(driver, "offscreen") != 0;
-  // Before the kit has started (or when it could not), only an X display can show a box.
-  const char* display = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  // Before the kit has started (or when it could not), only a display the
+  // environment names (on Windows, always the desktop) can show a box.
+  const char* wanted = Environment("SDL_VIDEODRIVER");
   if (wanted && (std::strcmp(wanted, "dummy") == 0 || std::strcmp(wanted, "offscreen") == 0))
     return false;
-  return (display && *display) || (wayland && *wayland);
-}
-
-std::string FirstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-// SDL shows an X box from a child it forks (a copy of this process that
-// has not run anything else). Such children of ours are closed, which makes
-// SDL's wait for the box end at once.
-void CloseBoxChildren() {
-  const pid_t self = getpid();
-  const std::string ownName = FirstLine("/proc/self/comm");
-  DIR* proc = opendir("/proc");
-  if (!proc) return;
-  while (const dirent* entry = readdir(proc)) {
-    char* end = nullptr;
-    const long pid = std::strtol(entry->d_name, &end, 10);
-    if (pid <= 0 || *end != '\0') continue;
-    const std::string dir = std::string("/proc/") + entry->d_name;
-    // The parent follows the name in parentheses, which may itself hold spaces.
-    const std::string stat = FirstLine(dir + "/stat");
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    char state = 0;
-    long parent = 0;
-    rest >> state >> parent;
-    if (parent == self && FirstLine(dir + "/comm") == ownName) kill(static_cast<pid_t>(pid), SIGKILL);
-  }
-  closedir(proc);
+  return internal::DisplayInEnvironment();
 }
 
 struct OpenBox {
@@ -94,7 +54,7 @@ bool ShowUntilClosedOrQuit(const std::string& caption, const std::string& text) 
   std::thread shower;
   try {
     shower = std::thread([box, caption, text, parent] {
-      const int result = SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), parent);
+      const int result = internal::ShowSystemErrorBox(caption, text, parent);
       // SDL keeps this thread's error text until asked: only its own threads
       // free theirs as they end.
       SDL_TLSCleanup();
@@ -104,13 +64,13 @@ bool ShowUntilClosedOrQuit(const std::string& caption, const std::string& text) 
       box->closed.notify_all();
     });
   } catch (const std::system_error&) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), parent) == 0;
+    return internal::ShowSystemErrorBox(caption, text, parent) == 0;
   }
   std::unique_lock<std::mutex> hold(box->lock);
   while (!box->closed.wait_for(hold, kQuitPoll, [&] { return box->done; })) {
     if (!QuitRequested()) continue;
     hold.unlock();
-    CloseBoxChildren();
+    internal::CloseBoxChildren();
     hold.lock();
     if (box->closed.wait_for(hold, kBoxLetGo, [&] { return box->done; })) break;
     // A box drawn in this process cannot be closed from here: the game ends

@@ -29,6 +29,8 @@ void Ignore(const char*, int, const char*, int, const char*, ...) {}
 
 const char* ShiftJisCharset() { return "CP932"; }
 
+bool WindowIconFromProgram() { return false; }  // the picture the game draws
+
 QuietSoundCardProbe::QuietSoundCardProbe() : library_(dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {
   if (library_) setHandler_ = dlsym(library_, "snd_lib_error_set_handler");
   if (setHandler_) reinterpret_cast<SetHandler>(setHandler_)(&Ignore);

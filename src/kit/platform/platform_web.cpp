@@ -59,5 +59,12 @@ QuietSoundCardProbe::QuietSoundCardProbe() = default;
 QuietSoundCardProbe::~QuietSoundCardProbe() = default;
 
 void EndForkedChildrenAtExit() {}
+void HoldForksAround(void (*)(), void (*)()) {}
+
+bool WindowIconFromProgram() { return false; }
+
+// The browser's console has no descriptors to swap.
+LibraryMessages::LibraryMessages(std::vector<std::string>& lines, const char* prefix) : lines_(lines), prefix_(prefix) {}
+LibraryMessages::~LibraryMessages() = default;
 
 }  // namespace kit::internal

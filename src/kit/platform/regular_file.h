@@ -3,6 +3,7 @@
 // would wait for a writer that never comes, a device may never end, and a
 // directory is no file. The file is opened without blocking and only then
 // examined, so nothing can swap the file between the check and the read.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,6 +21,9 @@ int OpenRegularFile(const std::string& path);
 // file over maxBytes, or a failed read.
 std::optional<std::vector<std::uint8_t>> ReadRegularFile(const std::string& path,
                                                          std::uintmax_t maxBytes);
+// At most the first maxBytes of the plain file, or nothing for what
+// OpenRegularFile refuses or a failed read.
+std::optional<std::string> ReadRegularFileStart(const std::string& path, std::size_t maxBytes);
 
 namespace internal {
 // The same file as an SDL stream that closes itself, or nullptr.

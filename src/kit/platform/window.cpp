@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <SDL.h>
 
 #include "kit/platform/kit_internal.h"
 #include "kit/platform/log.h"
 #include "kit/platform/platform_internal.h"
+#include "kit/platform/platform.h"
 #include "kit/platform/platform_room.h"
 #include "kit/platform/quit_requests.h"
 #include "kit/platform/sim_hooks.h"
@@ -60,32 +57,6 @@ namespace internal {
 SDL_Window* Window() { return window; }
 }  // namespace internal
 
-bool SessionBusMayBeFound(const std::string& folders) {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
-  std::error_code error;
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime &&
-      std::filesystem::exists(std::filesystem::path(runtime) / "bus", error)) {
-    return true;
-  }
-  std::size_t from = 0;
-  while (from <= folders.size()) {
-    const std::size_t to = std::min(folders.find(':', from), folders.size());
-    const std::string folder = folders.substr(from, to - from);
-    if (!folder.empty() && access((folder + "/dbus-launch").c_str(), X_OK) == 0) return true;
-    from = to + 1;
-  }
-  return false;
-}
-
-void PrepareProcess() {
-  setenv("XCOMPOSEFILE", "/dev/null", 1);
-  const char* path = std::getenv("PATH");
-  if (!SessionBusMayBeFound(std::string("/usr/bin:/bin:") + (path ? path : ""))) {
-    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  }
-}
-
 namespace internal {
 
 int OpenWindow(const WindowSettings& settings, void (*beforeSdlQuits)()) {
@@ -121,7 +92,7 @@ int OpenWindow(const WindowSettings& settings, void (*beforeSdlQuits)()) {
     SDL_Quit();
     return -1;
   }
-  SetIcon(settings);
+  if (!internal::WindowIconFromProgram()) SetIcon(settings);
   return 0;
 }
 

@@ -15,6 +15,7 @@
 
 #include "kit/render/image.h"
 #include "kit/platform/kit_internal.h"
+#include "kit/platform/platform.h"
 #include "kit/render/render_internal.h"
 #include "kit/platform/resets.h"
 
@@ -29,7 +30,7 @@ namespace {
 // with QUILLORB_DIRECT_DRAW=0: then SDL draws everything, which shows whether
 // a fault lies here.
 bool DirectDrawingByDefault() {
-  if (const char* wanted = std::getenv("QUILLORB_DIRECT_DRAW"); wanted && *wanted) {
+  if (const char* wanted = Environment("QUILLORB_DIRECT_DRAW"); wanted && *wanted) {
     return std::strcmp(wanted, "0") != 0;
   }
   return QUILLORB_DIRECT_DRAW_DEFAULT != 0;

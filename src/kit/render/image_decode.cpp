@@ -12,11 +12,6 @@
 #include <new>
 #include <system_error>
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -51,64 +46,10 @@ bool PngHeaderAcceptable(SDL_RWops* stream) {
 std::mutex decoderLock;
 
 // libpng, inside SDL_image, writes its warnings and errors ("libpng error:
-// IDAT: CRC error") to standard error itself, whether or not our log is on.
-// While a picture decodes, standard error goes to a scratch file; libpng's
-// lines are then kept for the kit's log, and anything another thread wrote
-// meanwhile goes on to standard error.
-class LibraryMessagesToLog {
- public:
-  explicit LibraryMessagesToLog(std::vector<std::string>& lines) : lines_(lines) {
-    std::fflush(stderr);
-#if defined(__EMSCRIPTEN__)
-    return;  // the browser's console has no descriptors to swap
-#else
-    scratch_ = memfd_create("quillorb-decoder-messages", MFD_CLOEXEC);
-#endif
-    if (scratch_ < 0) return;
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (saved_ < 0 || dup2(scratch_, STDERR_FILENO) < 0) {
-      if (saved_ >= 0) close(saved_);
-      close(scratch_);
-      scratch_ = -1;
-    }
-  }
-  LibraryMessagesToLog(const LibraryMessagesToLog&) = delete;
-  LibraryMessagesToLog& operator=(const LibraryMessagesToLog&) = delete;
-  ~LibraryMessagesToLog() {
-    if (scratch_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    std::string said;
-    char buffer[1024];
-    lseek(scratch_, 0, SEEK_SET);
-    for (ssize_t n; (n = read(scratch_, buffer, sizeof buffer)) > 0 && said.size() < 65536;) {
-      said.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(scratch_);
-    std::string others;
-    for (std::size_t from = 0; from < said.size();) {
-      const std::size_t end = std::min(said.find('\n', from), said.size());
-      const std::string line = said.substr(from, end - from);
-      from = end + 1;
-      if (line.empty()) continue;
-      if (line.rfind("libpng", 0) == 0) {
-        lines_.push_back(line);
-      } else {
-        others += line + "\n";
-      }
-    }
-    if (!others.empty()) {
-      std::fputs(others.c_str(), stderr);
-      std::fflush(stderr);
-    }
-  }
-
- private:
-  std::vector<std::string>& lines_;
-  int scratch_ = -1;
-  int saved_ = -1;
-};
+// IDAT: CRC error") to standard error itself, whether or not our log is on:
+// SDL_image gives it no handler of ours to call. The platform keeps its lines
+// for the kit's log while a picture decodes (internal::LibraryMessages).
+constexpr const char* kDecoderPrefix = "libpng";
 
 // The files being decoded ahead, in the order the thread takes them. Only
 // the thread writes an item, and only until it marks it done; the main thread
@@ -131,13 +72,9 @@ internal::Worker aheadThread;
 // AddressSanitizer). So a fork waits for the piece of work this thread is in,
 // and the thread works only in pieces that hold forkGate.
 std::mutex forkGate;
-std::once_flag forkHandlers;
 
 void HoldOffForks() {
-  std::call_once(forkHandlers, [] {
-    pthread_atfork([] { forkGate.lock(); }, [] { forkGate.unlock(); },
-                   [] { forkGate.unlock(); });
-  });
+  internal::HoldForksAround([] { forkGate.lock(); }, [] { forkGate.unlock(); });
 }
 
 void DecodeAhead(std::vector<std::string> folders, internal::WorkerStop stop) {
@@ -216,7 +153,7 @@ static DecodedImage DecodeOrThrow(const std::string& path) {
   }
   {
     std::lock_guard<std::mutex> hold(decoderLock);
-    const LibraryMessagesToLog messages(decoded.libraryMessages);
+    const LibraryMessages messages(decoded.libraryMessages, kDecoderPrefix);
     decoded.picture.reset(IMG_LoadTyped_RW(stream, 1, "PNG"));
     if (!decoded.picture) {
       decoded.failed = "decoding " + path;

@@ -21,6 +21,7 @@
 #include "kit/sound/sound_internal.h"
 #include "kit/sound/sound_room.h"
 #include "kit/platform/log.h"
+#include "kit/platform/platform.h"
 #include "kit/platform/regular_file.h"
 #include "kit/sound/midi_file.h"
 #include "kit/sound/midi_sequencer.h"
@@ -100,7 +101,8 @@ bool RegularFile(const std::string& path) {
 const std::string& ChosenFont() {
   if (fontChosen) return soundFont;
   fontChosen = true;
-  const char* chosen = std::getenv("QUILLORB_SOUNDFONT");
+  if (const char* system = internal::SystemSynthName()) return soundFont = system;
+  const char* chosen = Environment("QUILLORB_SOUNDFONT");
   const auto candidates = SoundFontCandidates(chosen);
   soundFont = FindSoundFont(candidates);
   if (soundFont.empty()) {

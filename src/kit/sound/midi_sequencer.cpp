@@ -47,6 +47,8 @@ void MidiSequencer::Render(Synth& synth, float* left, float* right, int frames) 
   if (!song_ || paused_ || !sounding_) {
     // Stopped, the synthesiser has been silenced and need not run; paused, it
     // must not run, so every voice resumes where it was.
+    if (paused_ && song_ && sounding_ && !silenced_) synth.Silence();
+    silenced_ = paused_;
     std::fill(left, left + frames, 0.0f);
     std::fill(right, right + frames, 0.0f);
     return;

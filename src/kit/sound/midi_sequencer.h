@@ -38,6 +38,10 @@ class MidiSequencer {
     // The song came round: release every note still held.
     virtual void NotesOff() = 0;
     virtual void Render(float* left, float* right, int frames) = 0;
+    // The song paused: nothing is rendered until it goes on. A synthesiser that
+    // sounds by itself (the system's MIDI device) falls silent now; one that
+    // is rendered block by block needs nothing.
+    virtual void Silence() {}
   };
 
   // These only set state; the next Render acts on it in the audio thread.
@@ -59,6 +63,7 @@ class MidiSequencer {
   bool paused_ = false;
   bool resetDue_ = false;  // a start or a stop still to be passed to the synthesiser
   bool sounding_ = false;  // the synthesiser may still make sound
+  bool silenced_ = false;  // told of the pause
 };
 
 }  // namespace kit

@@ -7,7 +7,6 @@
 // sound_pan.cpp its pan, sound_device.cpp opens the device; sound.cpp is the
 // kit's sound operations).
 #include <SDL_mixer.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <map>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/platform/files.h"
 #include "kit/sound/sound_internal.h"
 
 namespace kit::internal {
@@ -71,7 +71,7 @@ struct SoundShape {
 // The file's bytes once its header passed the limits; nothing (and the log
 // says why) for a missing, special, refused or unreadable file.
 std::optional<std::vector<std::uint8_t>> ReadSoundFile(const std::string& path, SoundShape& shape,
-                                                       struct stat* info);
+                                                       FileIdentity* info);
 
 // sound_handles.cpp
 Sound* Find(int handle);

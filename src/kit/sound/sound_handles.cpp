@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 
+#include "kit/platform/files.h"
 #include "kit/platform/log.h"
 #include "kit/sound/sampled_sound_internal.h"
 
@@ -16,17 +17,7 @@ namespace {
 int nextHandle = 1;
 // Compressed sounds by file (device, inode, size and modification time): a file
 // named by many lines is read once, and a refused one refused once.
-struct FileKey {
-  dev_t device;
-  ino_t inode;
-  off_t size;
-  std::int64_t modified;
-  auto operator<=>(const FileKey&) const = default;
-};
-FileKey KeyOf(const struct stat& info) {
-  return {info.st_dev, info.st_ino, info.st_size,
-          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
-}
+using FileKey = FileIdentity;
 struct Compressed {
   std::shared_ptr<Samples> samples;  // nullptr: refused
   int ownRate = kDeviceRate;
@@ -135,9 +126,9 @@ int NewSoundOf(std::shared_ptr<Samples> samples, int ownRate) {
 }  // namespace
 
 int LoadCompressed(const std::string& path) {
-  struct stat info {};
-  if (stat(path.c_str(), &info) == 0) {
-    if (auto known = compressedFiles.find(KeyOf(info)); known != compressedFiles.end()) {
+  FileIdentity info;
+  if (const std::optional<FileIdentity> key = IdentifyFile(path)) {
+    if (auto known = compressedFiles.find(*key); known != compressedFiles.end()) {
       return known->second.samples ? NewSoundOf(known->second.samples, known->second.ownRate) : -1;
     }
   }
@@ -151,15 +142,13 @@ int LoadCompressed(const std::string& path) {
     entry.ownRate = shape.rate;
   }
   // Remembered by what was opened, so a file that was replaced is read anew.
-  if (info.st_ino != 0) {
-    compressedFiles[KeyOf(info)] = entry;
-  }
+  if (info.inode != 0) compressedFiles[info] = entry;
   return entry.samples ? NewSoundOf(entry.samples, entry.ownRate) : -1;
 }
 
 int LoadDecoded(const std::string& path) {
   SoundShape shape;
-  struct stat info {};
+  FileIdentity info;
   const std::optional<std::vector<std::uint8_t>> data = ReadSoundFile(path, shape, &info);
   if (!data) return -1;
   Mix_Chunk* chunk = DecodeSound(*data, path);

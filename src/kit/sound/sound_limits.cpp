@@ -1,12 +1,10 @@
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "kit/platform/files.h"
 #include "kit/platform/log.h"
 #include "kit/platform/regular_file.h"
 #include "kit/sound/sampled_sound_internal.h"
@@ -99,16 +97,7 @@ std::string MeasureOgg(const std::vector<std::uint8_t>& head, const std::vector<
 // Up to count bytes of the file from the given offset; fewer where it ends
 // or a read fails.
 std::vector<std::uint8_t> ReadAt(int fd, std::uint64_t from, std::size_t count) {
-  std::vector<std::uint8_t> bytes(count);
-  std::size_t done = 0;
-  while (done < count) {
-    const ssize_t got = pread(fd, bytes.data() + done, count - done, static_cast<off_t>(from + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  bytes.resize(done);
-  return bytes;
+  return ReadFileAt(fd, from, count);
 }
 
 // Checks the header against the limits; empty when the file may be decoded.
@@ -146,24 +135,26 @@ std::string CheckSoundFile(int fd, std::uint64_t fileSize, SoundShape& shape) {
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> ReadSoundFile(const std::string& path, SoundShape& shape,
-                                                       struct stat* info) {
+                                                       FileIdentity* info) {
   const int fd = OpenRegularFile(path);
   if (fd < 0) {
     LogFailure("reading " + path, "missing, empty, or not a regular file");
     return std::nullopt;
   }
   std::optional<std::vector<std::uint8_t>> bytes;
-  std::string problem = fstat(fd, info) != 0 ? "cannot be examined" : "";
-  if (problem.empty()) problem = CheckSoundFile(fd, static_cast<std::uint64_t>(info->st_size), shape);
+  const std::optional<FileIdentity> identity = IdentifyOpenFile(fd);
+  std::string problem = !identity ? "cannot be examined" : "";
+  if (identity) *info = *identity;
+  if (problem.empty()) problem = CheckSoundFile(fd, static_cast<std::uint64_t>(info->size), shape);
   if (problem.empty()) {
-    const auto size = static_cast<std::size_t>(info->st_size);
+    const auto size = static_cast<std::size_t>(info->size);
     bytes = ReadAt(fd, 0, size);
     if (bytes->size() < size) {
       bytes.reset();
       problem = "a failed read";
     }
   }
-  close(fd);
+  CloseFile(fd);
   if (!problem.empty()) LogFailure("refusing " + path, problem.c_str());
   return bytes;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The synthesiser the MIDI device plays its songs through: FluidSynth on the
-// desktop, the FluidSynth build for WebAssembly in a browser. Only this much
+// desktop, the FluidSynth build for WebAssembly in a browser, the system's
+// MIDI device on Windows. Only this much
 // of it is seen by the player.
 #include <memory>
 #include <string>
@@ -23,5 +24,9 @@ class SoundFontSynth : public MidiSequencer::Synth {
 // A synthesiser at the rate with the sound font loaded, or null when the font
 // cannot be read (missing, damaged, or no memory for it).
 std::unique_ptr<SoundFontSynth> LoadSynth(const std::string& font, int rate);
+
+// The name of the system's own synthesiser where the music needs no sound
+// font (Windows' MIDI mapper): it stands in the font's place. Null elsewhere.
+const char* SystemSynthName();
 
 }  // namespace kit::internal

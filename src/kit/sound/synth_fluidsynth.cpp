@@ -133,4 +133,6 @@ std::unique_ptr<SoundFontSynth> LoadSynth(const std::string& font, int rate) {
   return nullptr;
 }
 
+const char* SystemSynthName() { return nullptr; }  // a sound font is needed
+
 }  // namespace kit::internal
