@@ -4,9 +4,11 @@
 // pictures, and the ok/FAILED lines with their count.
 //
 // The engines come from QUILLORB_BROWSERS (a comma-separated list; default
-// "chromium"); a check runs its body once per engine with forEachEngine().
+// every engine whose program is installed: chromium, firefox); a check runs
+// its body once per engine with forEachEngine().
 'use strict';
 const fs = require('fs');
+const {spawn} = require('child_process');
 const http = require('http');
 const os = require('os');
 const path = require('path');
@@ -27,31 +29,141 @@ try {
   puppeteer = null;
 }
 
+// Firefox's preferences for a closed machine: no updates, telemetry, studies,
+// captive-portal or connectivity probes, remote settings, safe-browsing lists,
+// push service, speculative connections or region look-ups, so the browser
+// talks to nothing but the site on 127.0.0.1. Timers in tabs behind others run
+// at their pace, and sound waits for a key or click, as in the Chromium below.
+const firefoxPreferences = {
+  'app.update.auto': false, 'app.update.disabledForTesting': true, 'app.update.service.enabled': false,
+  'app.update.staging.enabled': false, 'app.normandy.enabled': false, 'app.normandy.api_url': '',
+  'app.shield.optoutstudies.enabled': false,
+  'toolkit.telemetry.enabled': false, 'toolkit.telemetry.unified': false, 'toolkit.telemetry.server': 'data:,',
+  'toolkit.telemetry.archive.enabled': false, 'toolkit.telemetry.newProfilePing.enabled': false,
+  'toolkit.telemetry.shutdownPingSender.enabled': false, 'toolkit.telemetry.firstShutdownPing.enabled': false,
+  'toolkit.telemetry.updatePing.enabled': false, 'toolkit.telemetry.bhrPing.enabled': false,
+  'toolkit.telemetry.reportingpolicy.firstRun': false, 'toolkit.coverage.opt-out': true,
+  'datareporting.healthreport.uploadEnabled': false, 'datareporting.policy.dataSubmissionEnabled': false,
+  'browser.ping-centre.telemetry': false, 'browser.newtabpage.activity-stream.telemetry': false,
+  'browser.newtabpage.activity-stream.feeds.telemetry': false, 'browser.newtabpage.enabled': false,
+  'browser.startup.page': 0, 'browser.startup.homepage': 'about:blank', 'browser.discovery.enabled': false,
+  'network.captive-portal-service.enabled': false, 'captivedetect.canonicalURL': '',
+  'network.connectivity-service.enabled': false, 'network.trr.mode': 5, 'doh-rollout.disable-heuristics': true,
+  'network.dns.disablePrefetch': true, 'network.prefetch-next': false, 'network.predictor.enabled': false,
+  'network.http.speculative-parallel-limit': 0, 'network.http.http3.enable': false,
+  'services.settings.server': 'data:,#remote-settings-dummy/v1', 'security.remote_settings.crlite_filters.enabled': false,
+  'security.remote_settings.intermediates.enabled': false, 'security.OCSP.enabled': 0,
+  'browser.safebrowsing.malware.enabled': false, 'browser.safebrowsing.phishing.enabled': false,
+  'browser.safebrowsing.downloads.enabled': false, 'browser.safebrowsing.blockedURIs.enabled': false,
+  'browser.safebrowsing.provider.google4.updateURL': '', 'browser.safebrowsing.provider.mozilla.updateURL': '',
+  'extensions.update.enabled': false, 'extensions.blocklist.enabled': false, 'extensions.getAddons.cache.enabled': false,
+  'extensions.systemAddon.update.enabled': false, 'media.gmp-manager.updateEnabled': false,
+  'media.gmp-gmpopenh264.enabled': false, 'dom.push.connection.enabled': false, 'dom.push.serverURL': '',
+  'identity.fxaccounts.enabled': false, 'browser.region.network.url': '', 'browser.region.update.enabled': false,
+  'browser.search.update': false, 'browser.search.geoip.url': '', 'geo.provider.network.url': '',
+  'browser.translations.enable': false, 'browser.ml.enable': false, 'browser.topsites.contile.enabled': false,
+  'dom.timeout.enable_budget_timer_throttling': false, 'dom.min_background_timeout_value': 4,
+  'media.autoplay.default': 1, 'media.autoplay.blocking_policy': 0, 'media.autoplay.block-webaudio': true,
+};
+
+// extra, when a check needs more of a browser: Chromium's command-line
+// switches (an array; Firefox has none of them), or {chromium: [switches],
+// firefox: {preferences}}.
+function extraFor(name, extra) {
+  if (Array.isArray(extra)) return name === 'chromium' ? extra : null;
+  return extra && extra[name] || null;
+}
+// Firefox plays sound only through a sound server (PulseAudio): on a machine
+// without one its audio context never leaves 'suspended', a key press or not.
+// One of our own, with a sink that plays nowhere, for this process's
+// browsers; it ends when the process does. Resolves to its address, or null
+// where PulseAudio is not installed.
+let soundServer = null;
+function privateSoundServer() {
+  if (soundServer) return soundServer;
+  const program = process.env.QUILLORB_PULSEAUDIO || '/usr/bin/pulseaudio';
+  if (!fs.existsSync(program)) return (soundServer = Promise.resolve(null));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillorb-pulse-'));
+  const socket = path.join(dir, 'native');
+  // Through a shell that waits on a pipe from this process: however this
+  // process ends, the pipe closes, and the shell ends the server and clears
+  // its folder.
+  const child = spawn('/bin/sh', ['-c', '"$0" "$@" & read -r _; kill -9 $! 2>/dev/null; wait; rm -rf "$PULSE_RUNTIME_PATH"',
+                                  program, '-n', '--daemonize=no', '--system=no', '--exit-idle-time=-1',
+                                  '--use-pid-file=no', '--disable-shm=yes', '--realtime=no', '--high-priority=no',
+                                  '-L', 'module-native-protocol-unix auth-anonymous=1 socket=' + socket,
+                                  '-L', 'module-null-sink sink_name=quillorb'],
+                      {stdio: ['pipe', 'ignore', 'ignore'],
+                       env: Object.assign({}, process.env, {HOME: dir, XDG_RUNTIME_DIR: dir, XDG_CONFIG_HOME: dir,
+                                                            PULSE_RUNTIME_PATH: dir})});
+  child.unref();
+  child.stdin.unref();
+  let ended = false;
+  child.on('exit', function () { ended = true; });
+  child.on('error', function () { ended = true; });
+  soundServer = new Promise(function (resolve) {
+    const started = Date.now();
+    (function look() {
+      if (fs.existsSync(socket)) return resolve('unix:' + socket);
+      if (ended || Date.now() - started > 20000) {
+        console.log('note: no sound server (' + program + ' did not start): Firefox plays no sound');
+        return resolve(null);
+      }
+      setTimeout(look, 50);
+    })();
+  });
+  return soundServer;
+}
+
 const engines = {
   chromium: {
     executable: process.env.QUILLORB_CHROMIUM || '/usr/bin/chromium',
-    launch: function (dir, extraArgs) {
+    launch: function (dir, extra) {
+      // No name resolves but the machine's own: Chromium's clock, update and
+      // account look-ups go nowhere.
       const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                    '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1',
                     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-                    '--autoplay-policy=user-gesture-required'].concat(extraArgs || []);
+                    '--autoplay-policy=user-gesture-required'].concat(extraFor('chromium', extra) || []);
       // Chromium will not start as root without it; players are not root.
       if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
       return puppeteer.launch({executablePath: this.executable, headless: true, userDataDir: dir,
                                protocolTimeout: patience, args: args});
     },
   },
+  // Through WebDriver BiDi (Firefox no longer speaks Chromium's protocol).
+  // MOZ_DISABLE_NONLOCAL_CONNECTIONS refuses every connection off the machine
+  // and lets the remote settings' server be the dummy above (release builds
+  // ignore that preference otherwise).
+  firefox: {
+    executable: process.env.QUILLORB_FIREFOX || '/usr/bin/firefox-esr',
+    launch: async function (dir, extra) {
+      const env = Object.assign({}, process.env, {MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1'});
+      const sound = await privateSoundServer();
+      if (sound) env.PULSE_SERVER = sound;
+      return puppeteer.launch({browser: 'firefox', product: 'firefox', protocol: 'webDriverBiDi',
+                               executablePath: this.executable, headless: true, userDataDir: dir,
+                               protocolTimeout: patience, env: env,
+                               extraPrefsFirefox: Object.assign({}, firefoxPreferences, extraFor('firefox', extra))});
+    },
+  },
 };
 
-// The engines asked for, each {name, executable, launch(dir, extraArgs)}.
+// The engines asked for, each {name, executable, launch(dir, extra)}.
+// Without QUILLORB_BROWSERS, those installed (or chromium alone when none is,
+// for the skip line).
 function chosenEngines() {
-  const names = (process.env.QUILLORB_BROWSERS || 'chromium').split(',').map(function (s) { return s.trim(); })
-    .filter(Boolean);
+  const installed = Object.keys(engines).filter(function (name) { return fs.existsSync(engines[name].executable); });
+  const names = (process.env.QUILLORB_BROWSERS || (installed.length ? installed : ['chromium']).join(','))
+    .split(',').map(function (s) { return s.trim(); }).filter(Boolean);
   return names.map(function (name) {
     if (!engines[name]) throw new Error('unknown browser engine ' + name);
     return Object.assign({name: name}, engines[name]);
   });
 }
+function isChromium(engine) { return (engine && engine.name || engine) === 'chromium'; }
+function isFirefox(engine) { return (engine && engine.name || engine) === 'firefox'; }
 
 // Skips (status 77) where node cannot drive a browser or the site is missing.
 function requireSite(site) {
@@ -225,13 +337,13 @@ async function pressKey(page, key) {
 // Runs body(engine, browser, profileDir) in a fresh browser of each engine,
 // closing it afterwards; an engine whose program is missing is skipped with
 // a line. Returns the number of engines that ran.
-async function forEachEngine(body, extraArgs) {
+async function forEachEngine(body, extra) {
   let ran = 0;
   for (const engine of chosenEngines()) {
     if (!fs.existsSync(engine.executable)) { console.log('SKIP ' + engine.name + ': no ' + engine.executable); continue; }
     console.log('== ' + engine.name + ' ==');
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillorb-' + engine.name + '-'));
-    const browser = await engine.launch(profile, extraArgs);
+    const browser = await engine.launch(profile, extra);
     try {
       await body(engine, browser, profile);
       ++ran;
@@ -257,7 +369,7 @@ function fail(e) {
 }
 
 module.exports = {
-  root, patience, puppeteer, chosenEngines, requireSite, serve, check, failures, median, messages, open,
+  root, patience, puppeteer, chosenEngines, isChromium, isFirefox, requireSite, serve, check, failures, median, messages, open,
   waitForState, waitForReplay, canvasPicture, differingPixels, picturesMatch, savedLevel, digest, field,
   twoFrames, pressKey, forEachEngine, finish, fail,
 };
