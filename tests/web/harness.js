@@ -125,7 +125,8 @@ const engines = {
                     '--disable-background-networking', '--disable-component-update', '--disable-sync',
                     '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1',
                     '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-                    '--autoplay-policy=user-gesture-required'].concat(extraFor('chromium', extra) || []);
+                    // (Chromium 156 ignores the older value, user-gesture-required.)
+                    '--autoplay-policy=document-user-activation-required'].concat(extraFor('chromium', extra) || []);
       // Chromium will not start as root without it; players are not root.
       if (process.getuid && process.getuid() === 0) args.unshift('--no-sandbox');
       return puppeteer.launch({executablePath: this.executable, headless: true, userDataDir: dir,
@@ -142,7 +143,7 @@ const engines = {
       const env = Object.assign({}, process.env, {MOZ_DISABLE_NONLOCAL_CONNECTIONS: '1'});
       const sound = await privateSoundServer();
       if (sound) env.PULSE_SERVER = sound;
-      return puppeteer.launch({browser: 'firefox', product: 'firefox', protocol: 'webDriverBiDi',
+      return puppeteer.launch({browser: 'firefox', protocol: 'webDriverBiDi',
                                executablePath: this.executable, headless: true, userDataDir: dir,
                                protocolTimeout: patience, env: env,
                                extraPrefsFirefox: Object.assign({}, firefoxPreferences, extraFor('firefox', extra))});
@@ -230,27 +231,62 @@ async function open(browser, url, query, viewport) {
   return page;
 }
 
+// Reads the page without counting as a click on it. Puppeteer's
+// page.evaluate in Chromium does count (it asks Chromium's protocol for a user
+// gesture), and so lets the audio start before any key; in Firefox (WebDriver
+// BiDi) it never does. fn: a function, called with args, or an expression.
+const quietSessions = new WeakMap();
+async function quietEvaluate(page, fn, ...args) {
+  if (page.browser().protocol !== 'cdp') return page.evaluate(fn, ...args);
+  let session = quietSessions.get(page);
+  if (!session) {
+    session = await page.createCDPSession();
+    quietSessions.set(page, session);
+  }
+  const expression = typeof fn === 'string' ? fn : '(' + fn + ')(...' + JSON.stringify(args) + ')';
+  const r = await session.send('Runtime.evaluate', {expression: expression, awaitPromise: true, returnByValue: true,
+                                                    userGesture: false});
+  if (r.exceptionDetails) {
+    throw new Error((r.exceptionDetails.exception && r.exceptionDetails.exception.description) || r.exceptionDetails.text);
+  }
+  return r.result.value;
+}
+
+// Waits until fn(...args) (as for quietEvaluate) is truthy, and returns it;
+// polls every 100 ms, and through a reload or a page still loading.
+async function waitFor(page, fn, args, timeout) {
+  const end = Date.now() + (timeout || patience);
+  for (;;) {
+    const value = await quietEvaluate(page, fn, ...(args || [])).catch(function () { return undefined; });
+    if (value) return value;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + (typeof fn === 'string' ? fn : fn.name || 'the page'));
+    await new Promise(function (resolve) { setTimeout(resolve, 100); });
+  }
+}
+
 // Waits until the page's state is one of states; a failed page ends the wait.
-async function waitForState(page, states, timeout) {
-  await page.waitForFunction(function (states) {
+function waitForState(page, states, timeout) {
+  return waitFor(page, function (states) {
     const g = window.quillorbGame;
-    return g && (states.includes(g.pageState) || g.pageState === 'failed');
-  }, {timeout: timeout || patience, polling: 100}, states);
-  return page.evaluate(function () { return window.quillorbGame.pageState; });
+    return g && (states.includes(g.pageState) || g.pageState === 'failed') && g.pageState;
+  }, [states], timeout);
 }
 
 // Waits until a replay is paused at a frame, or has ended; returns its state.
 async function waitForReplay(page, until) {
-  await page.waitForFunction(function (until) {
+  await waitFor(page, function (until) {
     const g = window.quillorbGame;
     const r = g && g.replay;
     return (g && g.pageState === 'failed') || (r && (r.failed || r.done || (until === 'paused' && r.paused)));
-  }, {timeout: patience, polling: 100}, until);
-  return page.evaluate(function () { return window.quillorbGame.replay || {failed: true}; });
+  }, [until]);
+  return quietEvaluate(page, function () { return window.quillorbGame.replay || {failed: true}; });
 }
 
 async function canvasPicture(page, file) {
-  const box = await (await page.$('#canvas')).boundingBox();
+  const box = await quietEvaluate(page, function () {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {x: r.x, y: r.y, width: r.width, height: r.height};
+  });
   // Within the viewport as it is: a capture beyond it resizes the page for a
   // moment, and a resized canvas starts blank until the game's next frame.
   return page.screenshot({path: file, clip: box, captureBeyondViewport: false});
@@ -316,7 +352,7 @@ function savedLevel(page) {
   });
 }
 function digest(page) {
-  return page.evaluate(function () { return window.quillorbGame.digest(); });
+  return quietEvaluate(page, function () { return window.quillorbGame.digest(); });
 }
 function field(line, name) {
   const m = new RegExp('(?:^| )' + name + '=(\\S+)').exec(line || '');
@@ -324,8 +360,16 @@ function field(line, name) {
 }
 // Two of the page's animation frames: one game pass surely runs in between.
 function twoFrames(page) {
-  return page.evaluate(function () {
+  return quietEvaluate(page, function () {
     return new Promise(function (r) { requestAnimationFrame(function () { requestAnimationFrame(r); }); });
+  });
+}
+// The state of the game's audio context: 'suspended' until a click or key,
+// then 'running'; 'none' before SDL has made it.
+function audioState(page) {
+  return quietEvaluate(page, function () {
+    const c = window.quillorbGame && window.quillorbGame.SDL2 && window.quillorbGame.SDL2.audioContext;
+    return c ? c.state : 'none';
   });
 }
 async function pressKey(page, key) {
@@ -370,6 +414,6 @@ function fail(e) {
 
 module.exports = {
   root, patience, puppeteer, chosenEngines, isChromium, isFirefox, requireSite, serve, check, failures, median, messages, open,
-  waitForState, waitForReplay, canvasPicture, differingPixels, picturesMatch, savedLevel, digest, field,
-  twoFrames, pressKey, forEachEngine, finish, fail,
+  quietEvaluate, waitFor, waitForState, waitForReplay, canvasPicture, differingPixels, picturesMatch, savedLevel, digest, field,
+  twoFrames, pressKey, audioState, forEachEngine, finish, fail,
 };
