@@ -7,9 +7,9 @@
 //   2. the boss scenario (tests/scenarios/boss_win) replayed in the page gives
 //      the native digests; the level it wins is saved in IndexedDB;
 //   3. the player's page, reloaded: the title shows with that level read back,
-//      the audio waits for a key press, which starts it, and Z the stage, whose song FluidSynth
-//      renders; Escape ends the run, the page offers another, and the level
-//      saved then is there after a reload.
+//      the audio waits for a key press, which starts it, and Z the stage,
+//      whose song FluidSynth renders; Escape ends the run, the page offers
+//      another, and the level saved then is there after a reload.
 // Every step waits for what the page or the game says (window.quillorbGame:
 // pageState, replay, digest(), whenStored()), never for a set time.
 //   node tests/web/browser_test.js SITE_DIR OUT_DIR [--measure]
