@@ -146,6 +146,20 @@ async function playerVisit(browser, stage) {
     check(field(line, 'level') === '1', 'after a reload the game starts at the saved level (' + line + ')');
     await page.close();
 
+    // The picture fills the window in whole pixels, its shape kept (Firefox
+    // once made it one pixel narrow wherever the height limits it).
+    for (const [width, height, want] of [[1280, 720, '960x720'], [1024, 768, '1024x768'], [1000, 500, '666x500']]) {
+      const sized = await h.open(browser, url, '', {width: width, height: height});
+      await h.waitForState(sized, ['gesture']);
+      await h.twoFrames(sized);
+      const got = await h.quietEvaluate(sized, function () {
+        const c = document.getElementById('canvas');
+        return c.width + 'x' + c.height;
+      });
+      check(got === want, 'in a ' + width + ' x ' + height + ' window the game draws ' + want + ' pixels (' + got + ')');
+      await sized.close();
+    }
+
     const noise = h.messages.filter(function (m) { return /リスト上に存在しない|page error|dialog:|Aborted|could not/i.test(m); });
     check(noise.length === 0, 'the game reported no errors in the console' + (noise.length ? ': ' + noise.join(' | ') : ''));
 
