@@ -234,7 +234,8 @@ async function open(browser, url, query, viewport) {
 // Reads the page without counting as a click on it. Puppeteer's
 // page.evaluate in Chromium does count (it asks Chromium's protocol for a user
 // gesture), and so lets the audio start before any key; in Firefox (WebDriver
-// BiDi) it never does. fn: a function, called with args, or an expression.
+// BiDi) it never does. fn: a function, called with args (plain JSON values),
+// or an expression; what it gives back comes as JSON too.
 const quietSessions = new WeakMap();
 async function quietEvaluate(page, fn, ...args) {
   if (page.browser().protocol !== 'cdp') return page.evaluate(fn, ...args);
@@ -256,10 +257,14 @@ async function quietEvaluate(page, fn, ...args) {
 // polls every 100 ms, and through a reload or a page still loading.
 async function waitFor(page, fn, args, timeout) {
   const end = Date.now() + (timeout || patience);
+  let lastError = null;
   for (;;) {
-    const value = await quietEvaluate(page, fn, ...(args || [])).catch(function () { return undefined; });
+    const value = await quietEvaluate(page, fn, ...(args || [])).catch(function (e) { lastError = e; return undefined; });
     if (value) return value;
-    if (Date.now() > end) throw new Error('timed out waiting for ' + (typeof fn === 'string' ? fn : fn.name || 'the page'));
+    if (Date.now() > end) {
+      throw new Error('timed out waiting for ' + (typeof fn === 'string' ? fn : fn.name || 'the page') +
+                      (lastError ? ' (last: ' + lastError.message + ')' : ''));
+    }
     await new Promise(function (resolve) { setTimeout(resolve, 100); });
   }
 }
@@ -346,7 +351,7 @@ async function differingPixels(browser, a, b) {
 function picturesMatch(d) { return d.size && d.count <= d.total * pixelTolerance; }
 
 function savedLevel(page) {
-  return page.evaluate(async function () {
+  return quietEvaluate(page, async function () {
     await window.quillorbGame.whenStored();
     try { return window.quillorbGame.FS.readFile('/save/level.dat', {encoding: 'utf8'}); } catch (e) { return 'none (' + e + ')'; }
   });
