@@ -167,8 +167,17 @@ function isChromium(engine) { return (engine && engine.name || engine) === 'chro
 function isFirefox(engine) { return (engine && engine.name || engine) === 'firefox'; }
 
 // Skips (status 77) where node cannot drive a browser or the site is missing.
+// An older puppeteer-core left in web/node_modules (scripts/web installs only
+// where there is none) cannot drive this Firefox: said, not skipped.
 function requireSite(site) {
   if (!puppeteer) { console.log('SKIP: no puppeteer-core (cd web && npm ci)'); process.exit(77); }
+  const pinned = require(path.join(root, 'web/package.json')).devDependencies['puppeteer-core'];
+  const installed = require(path.join(root, 'web/node_modules/puppeteer-core/package.json')).version;
+  if (installed !== pinned) {
+    console.log('FAILED: web/node_modules has puppeteer-core ' + installed + ', web/package.json pins ' + pinned +
+                ' (cd web && npm ci)');
+    process.exit(1);
+  }
   if (!fs.existsSync(path.join(site, 'index.html'))) { console.log('SKIP: no site at ' + site); process.exit(77); }
 }
 
