@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The site in headless Chromium (tests/web/browser_test.js). Skips (status 77)
-# where the site is not built (scripts/web), or Chromium, node or
-# puppeteer-core (web/package.json) is missing.
+# The site in headless Chromium and Firefox (tests/web/browser_test.js; the
+# engines of QUILLORB_BROWSERS, or those installed). Skips (status 77) where
+# the site is not built (scripts/web), or no browser, node or puppeteer-core
+# (web/package.json) is there.
 set -u
 root=$(pwd)
 # The site does not depend on the native build: the sanitizer suite leaves it

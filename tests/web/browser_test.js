@@ -1,5 +1,5 @@
-// The site (build/web/site) in headless Chromium, served from 127.0.0.1, as a
-// player meets it, and the same game as the native one:
+// The site (build/web/site) in headless Chromium and Firefox, served from
+// 127.0.0.1, as a player meets it, and the same game as the native one:
 //   1. the title (frame 120, seed 1) and a stage frame (frame 500 of the beam
 //      run, seed 3) replayed by the page (?seed=..&frames=..&pause-at=..,
 //      src/web_main.cpp) look like the native golden pictures
@@ -7,9 +7,9 @@
 //   2. the boss scenario (tests/scenarios/boss_win) replayed in the page gives
 //      the native digests; the level it wins is saved in IndexedDB;
 //   3. the player's page, reloaded: the title shows with that level read back,
-//      a key press starts the audio and Z the stage, whose song FluidSynth
-//      renders; Escape ends the run, the page offers another, and the level
-//      saved then is there after a reload.
+//      the audio waits for a key press, which starts it, and Z the stage,
+//      whose song FluidSynth renders; Escape ends the run, the page offers
+//      another, and the level saved then is there after a reload.
 // Every step waits for what the page or the game says (window.quillorbGame:
 // pageState, replay, digest(), whenStored()), never for a set time.
 //   node tests/web/browser_test.js SITE_DIR OUT_DIR [--measure]
@@ -57,8 +57,9 @@ async function playerVisit(browser, stage) {
   const sentBefore = server.stats.bytesSent;
   const page = await open(browser, '');
   const state = await h.waitForState(page, ['gesture']);
-  await page.waitForFunction('window.quillorbGame.firstFrameMs !== undefined', {timeout: patience, polling: 50});
-  const title = await page.evaluate('window.quillorbGame.firstFrameMs');
+  // Quietly: a read that counts as a click would start the sound.
+  await h.waitFor(page, 'window.quillorbGame.firstFrameMs !== undefined');
+  const title = await h.quietEvaluate(page, 'window.quillorbGame.firstFrameMs');
   const visit = {page: page, state: state, title: title, downloaded: server.stats.bytesSent - sentBefore};
   if (stage) {
     await pressKey(page, 'z');
@@ -102,15 +103,14 @@ async function playerVisit(browser, stage) {
     check(field(line, 'scene') === 'title', 'the title is shown (' + line + ')');
     check(field(line, 'level') === '1', 'the saved level survives a reload: the game starts at level 1 (' + line + ')');
     await h.canvasPicture(page, path.join(out, engine.name + '-page-title.png'));
+    const before = await h.audioState(page);
+    check(before === 'suspended', 'the audio context waits for a key press (' + before + ')');
     await pressKey(page, 'z');
     await page.waitForFunction(function () {
       const c = window.quillorbGame.SDL2 && window.quillorbGame.SDL2.audioContext;
       return c && c.state === 'running';
     }, {timeout: patience, polling: 100}).catch(function () {});
-    const audio = await page.evaluate(function () {
-      const c = window.quillorbGame.SDL2 && window.quillorbGame.SDL2.audioContext;
-      return c ? c.state : 'none';
-    });
+    const audio = await h.audioState(page);
     check(audio === 'running', 'the audio context runs after a key press (' + audio + ')');
     await page.waitForFunction('window.quillorbGame.digest().includes("scene=stage")', {timeout: patience, polling: 100});
     line = await digest(page);
@@ -145,6 +145,20 @@ async function playerVisit(browser, stage) {
     line = await digest(page);
     check(field(line, 'level') === '1', 'after a reload the game starts at the saved level (' + line + ')');
     await page.close();
+
+    // The picture fills the window in whole pixels, its shape kept (Firefox
+    // once made it one pixel narrow wherever the height limits it).
+    for (const [width, height, want] of [[1280, 720, '960x720'], [1024, 768, '1024x768'], [1000, 500, '666x500']]) {
+      const sized = await h.open(browser, url, '', {width: width, height: height});
+      await h.waitForState(sized, ['gesture']);
+      await h.twoFrames(sized);
+      const got = await h.quietEvaluate(sized, function () {
+        const c = document.getElementById('canvas');
+        return c.width + 'x' + c.height;
+      });
+      check(got === want, 'in a ' + width + ' x ' + height + ' window the game draws ' + want + ' pixels (' + got + ')');
+      await sized.close();
+    }
 
     const noise = h.messages.filter(function (m) { return /リスト上に存在しない|page error|dialog:|Aborted|could not/i.test(m); });
     check(noise.length === 0, 'the game reported no errors in the console' + (noise.length ? ': ' + noise.join(' | ') : ''));
