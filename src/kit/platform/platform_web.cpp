@@ -24,7 +24,6 @@ struct Frames {
 
 void OneFrame(void* data) {
   auto* frames = static_cast<Frames*>(data);
-  EM_ASM({ Module['passes'] = (Module['passes'] || 0) + 1; });  // the page's and its test's count
   if (frames->pass()) return;
   emscripten_cancel_main_loop();
   frames->done();
@@ -36,8 +35,9 @@ void OneFrame(void* data) {
 }  // namespace
 
 void RunFrames(const std::function<bool()>& pass, const std::function<void()>& done) {
-  // 0: the browser's own frame rate (requestAnimationFrame); the pass paces
-  // itself to 60 a second and skips drawing when it falls behind.
+  // 0: called on the browser's animation frames (requestAnimationFrame); the
+  // pass decides whether its time has come (src/web_main.cpp), and returns
+  // at once when it has not, so nothing waits inside the game.
   emscripten_set_main_loop_arg(OneFrame, new Frames{pass, done}, 0, false);
 }
 
