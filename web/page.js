@@ -119,9 +119,10 @@
         if (!WebAssembly.validate(binary)) throw brokenFile(file, 'is damaged or incomplete');
         // This FluidSynth build has no file tests: it says so at every sound
         // font it loads from memory, which is not a fault.
-        window.Module = {wasmBinary: binary, printErr: function (text) {
-          if (!/ is a stub, always returning/.test(text)) console.warn(text);
-        }};
+        const quiet = function (say) {
+          return function (text) { if (!/ is a stub, always returning/.test(text)) say(text); };
+        };
+        window.Module = {wasmBinary: binary, print: quiet(console.log), printErr: quiet(console.warn)};
         return loadScript('js-synthesizer/libfluidsynth.js');
       }).then(function () {
         if (typeof window.Module.cwrap !== 'function' && typeof window.Module._malloc !== 'function' &&
