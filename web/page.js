@@ -392,7 +392,10 @@
     const watchPads = function () {
       const list = navigator.getGamepads ? navigator.getGamepads() : [];
       for (const pad of list) {
-        if (pad && pad.buttons.some(function (b) { return b.pressed; })) return begin(null);
+        if (pad && pad.buttons.some(function (b) { return b.pressed; })) {
+          holdPadsUntilReleased();
+          return begin(null);
+        }
       }
       pads = requestAnimationFrame(watchPads);
     };
@@ -400,6 +403,27 @@
     window.addEventListener('gamepadconnected', function () {
       document.getElementById('pad-hint').hidden = false;
     });
+  }
+
+  // The pad's press that played stays on the page as well: until all its
+  // buttons are let go, the game (SDL reads navigator.getGamepads) sees none held.
+  function holdPadsUntilReleased() {
+    const own = Object.prototype.hasOwnProperty.call(navigator, 'getGamepads');
+    const before = navigator.getGamepads;
+    const real = before.bind(navigator);
+    navigator.getGamepads = function () {
+      const list = Array.from(real());
+      if (!list.some(function (pad) { return pad && pad.buttons.some(function (b) { return b.pressed; }); })) {
+        if (own) navigator.getGamepads = before;
+        else delete navigator.getGamepads;
+        return list;
+      }
+      return list.map(function (pad) {
+        return pad && {id: pad.id, index: pad.index, connected: pad.connected, mapping: pad.mapping,
+                       timestamp: pad.timestamp, axes: pad.axes,
+                       buttons: pad.buttons.map(function () { return {pressed: false, touched: false, value: 0}; })};
+      });
+    };
   }
 
   function resumeAudio() {
@@ -568,7 +592,10 @@
     const watchPads = function () {
       const list = navigator.getGamepads ? navigator.getGamepads() : [];
       const pressed = Array.from(list).some(function (pad) { return pad && pad.buttons.some(function (b) { return b.pressed; }); });
-      if (pressed && released) return again(null);
+      if (pressed && released) {
+        holdPadsUntilReleased();
+        return again(null);
+      }
       if (!pressed) released = true;
       pads = requestAnimationFrame(watchPads);
     };
