@@ -6,7 +6,8 @@
 // (sound started, no key held) or its stage (Z pressed, then nothing); the
 // time is that of all the browser's processes (Linux: /proc), over a window
 // after a short warm-up, divided by the game passes (the floor: its frames)
-// in it. The kinds are interleaved, round after round, and each figure is
+// in it. QUILLORB_CPU_CARD=1 adds the last site's title behind its start card,
+// before the sound starts: the game's drawing without its sound. The kinds are interleaved, round after round, and each figure is
 // the median of the rounds.
 //   node bench/web_cpu.js SITE_DIR [SITE_DIR...] [--rounds 3] [--seconds 10]
 // Several sites (a build before and after a change) are measured side by side.
@@ -78,10 +79,10 @@ async function measure(engine, site, kind) {
       await h.waitForState(page, ['gesture']);
       // The sound started as a player starts it: the Play button where there
       // is one, a click on the picture on the older page.
-      const play = await page.$('#start:not([hidden])');
+      const play = kind === 'card' ? null : await page.$('#start:not([hidden])');
       if (play) await play.click();
-      else await page.mouse.click(400, 300);
-      await h.waitForState(page, ['playing']);
+      else if (kind !== 'card') await page.mouse.click(400, 300);
+      if (kind !== 'card') await h.waitForState(page, ['playing']);
       if (kind === 'stage') {
         await h.pressKey(page, 'z');
         await page.waitForFunction('window.quillorbGame.digest().includes("scene=stage")', {timeout: h.patience, polling: 100});
@@ -106,6 +107,8 @@ async function measure(engine, site, kind) {
   const engine = h.chosenEngines()[0];
   const kinds = [['floor', null]];
   for (const site of sites) kinds.push(['title', site], ['stage', site]);
+  // The title behind the start card, before any sound: the drawing alone.
+  if (process.env.QUILLORB_CPU_CARD) kinds.push(['card', sites[sites.length - 1]]);
   const results = new Map();
   for (let round = 0; round < rounds; ++round) {
     for (const [kind, site] of kinds) {
