@@ -2,14 +2,14 @@
 // floor of our own: a page whose requestAnimationFrame loop puts an 800 x 600
 // ImageData on a canvas, which any game drawing in software pays at least.
 // Every measurement is a fresh headless browser (tests/web/harness.js's
-// engine) showing one page at 800 x 600: the floor, the site's idle title
+// engine) showing one page, 800 x 600 unless asked: the floor, the site's idle title
 // (sound started, no key held) or its stage (Z pressed, then nothing); the
 // time is that of all the browser's processes (Linux: /proc), over a window
 // after a short warm-up, divided by the game passes (the floor: its frames)
 // in it. QUILLORB_CPU_CARD=1 adds the last site's title behind its start card,
 // before the sound starts: the game's drawing without its sound. The kinds are interleaved, round after round, and each figure is
 // the median of the rounds.
-//   node bench/web_cpu.js SITE_DIR [SITE_DIR...] [--rounds 3] [--seconds 10]
+//   node bench/web_cpu.js SITE_DIR [SITE_DIR...] [--rounds 3] [--seconds 10] [--width 800]
 // Several sites (a build before and after a change) are measured side by side.
 'use strict';
 const fs = require('fs');
@@ -27,11 +27,13 @@ function option(name, fallback) {
 }
 const rounds = option('--rounds', 3);
 const seconds = option('--seconds', 10);
+// The page's size: the picture fills it, its shape kept (--width 1280 gives 1280 x 960).
+const width = option('--width', 800);
 const sites = args.length ? args.map(function (s) { return path.resolve(s); }) : [path.join(h.root, 'build/web/site')];
 sites.forEach(h.requireSite);
 
 const floorPage = '<!doctype html><style>html,body{margin:0;background:#000;overflow:hidden}' +
-  'canvas{display:block;width:800px;height:600px}</style><canvas width="800" height="600"></canvas><script>' +
+  'canvas{display:block;width:100vw;height:100vh}</style><canvas width="800" height="600"></canvas><script>' +
   'const c=document.querySelector("canvas").getContext("2d");const img=c.createImageData(800,600);' +
   'window.frames_=0;function f(){const v=window.frames_++&255;for(let i=0;i<img.data.length;i+=4){' +
   'img.data[i]=v;img.data[i+3]=255;}c.putImageData(img,0,0);requestAnimationFrame(f);}requestAnimationFrame(f);' +
@@ -69,7 +71,7 @@ async function measure(engine, site, kind) {
   const browser = await engine.launch(profile);
   try {
     const page = await browser.newPage();
-    await page.setViewport({width: 800, height: 600});
+    await page.setViewport({width: width, height: width * 3 / 4});
     let count;
     if (kind === 'floor') {
       await page.goto(server.url + 'floor.html');

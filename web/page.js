@@ -491,6 +491,21 @@
   }
 
   // ---------------------------------------------------------------------
+  // The browser scales the 800 x 600 picture to the page (the kit keeps the
+  // canvas at the game's size, src/kit/platform/platform_web.cpp) as the
+  // kit does on the desktop: a whole-number scale repeats every pixel, any
+  // other interpolates.
+  function scaleAsTheKit() {
+    const look = function () {
+      const scale = canvas.getBoundingClientRect().width / canvas.width;
+      const whole = Math.abs(scale - Math.round(scale)) < 0.01;
+      canvas.style.imageRendering = whole ? 'pixelated' : 'auto';
+    };
+    if (typeof ResizeObserver === 'function') new ResizeObserver(look).observe(canvas);
+    look();
+  }
+
+  // ---------------------------------------------------------------------
   // A hidden tab pauses the stage as P does, and holds all sound; back in
   // view, "PAUSE" shows until the player goes on. The title has nothing to
   // pause: its sound holds while hidden, and goes on on return.
@@ -666,6 +681,7 @@
     game.notices = told;
     game.paused = function () { return game._quillorb_paused() === 1; };
     window.quillorbGame = game;
+    scaleAsTheKit();
     if (!replay) {
       keepKeysPolite();
       offerFullscreen();

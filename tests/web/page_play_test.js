@@ -11,7 +11,8 @@
 //   4. a hidden tab pauses the stage and holds the sound; on return "PAUSE"
 //      shows until P;
 //   5. F11 and Alt+Enter tapped for 1 ms toggle fullscreen with the picture
-//      whole; leaving it gives the pointer back;
+//      whole; leaving it gives the pointer back; a larger page scales the
+//      picture in the browser, the game's canvas staying 800 x 600;
 //   6. a minute of play with a clean console.
 // Every step waits on the page's own signals (window.quillorbGame).
 //   node tests/web/page_play_test.js SITE_DIR OUT_DIR
@@ -240,6 +241,13 @@ async function fullscreenTaps(browser) {
   const page = await openPage(browser);
   await pressKey(page, 'Enter');
   await h.waitForState(page, ['playing']);
+  // A larger page: the browser scales the picture, the game's canvas stays at its size.
+  await page.setViewport({width: 1280, height: 960});
+  await page.waitForFunction('document.getElementById("canvas").getBoundingClientRect().width === 1280', {timeout: h.patience, polling: 50});
+  await morePasses(page, 2);
+  const size = await page.evaluate('canvas.width + "x" + canvas.height');
+  check(size === '800x600', 'a larger page scales the picture in the browser, the canvas stays 800 x 600 (' + size + ')');
+  await page.setViewport({width: 800, height: 600});
   const taps = [['F11', ['F11']], ['Alt+Enter', ['Alt', 'Enter']]];
   for (const [name, keys] of taps) {
     for (const into of [true, false]) {
