@@ -320,17 +320,22 @@
     game.whenStored = function () { return stored; };
     // Whatever the folder holds that is not stored yet goes before the
     // browser may drop the page (a closed tab, a phone's tab sent away).
+    let ready = false;
     function flush() {
-      if (game.FS && fingerprint(folderFiles()) !== lastStored) game.storeWrittenFiles();
+      if (ready && fingerprint(folderFiles()) !== lastStored) game.storeWrittenFiles();
     }
     document.addEventListener('visibilitychange', function () { if (document.hidden) flush(); });
     window.addEventListener('pagehide', flush);
 
+    let takenOver = false;
     const opened = new Promise(function (resolve) { resolve(openDatabase()); }).then(function (db) {
       database = db;
       return readAll(db).then(function (files) {
         if (files.some(function (f) { return f[0] === 'level.dat'; })) return files;
-        return oldSave().then(function (old) { return old ? [['level.dat', old]] : files; });
+        return oldSave().then(function (old) {
+          takenOver = old !== null;
+          return old ? [['level.dat', old]] : files;
+        });
       });
     }).catch(function (error) {
       database = null;
@@ -343,10 +348,10 @@
       game.addRunDependency('save');
       opened.then(function (files) {
         for (const f of files) game.FS.writeFile(saveFolder + '/' + f[0], f[1]);
-        const taken = files.length > 0 && fingerprint(files) !== '' && database;
         lastStored = fingerprint(files);
+        ready = true;
         // A level taken over from the old database is the game's own from now on.
-        if (taken) readAll(database).then(function (own) { if (own.length === 0) game.storeWrittenFiles(); });
+        if (takenOver) game.storeWrittenFiles();
       }).then(function () { game.removeRunDependency('save'); });
     });
   }
