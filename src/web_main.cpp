@@ -1,6 +1,8 @@
-// The game in a browser: main.cpp's start-up and main-loop pass, one pass per
-// animation frame of the page. The page preloads res/ and the sound font and
-// keeps ./save in IndexedDB (web/page.js).
+// The game in a browser: main.cpp's start-up and main-loop pass, paced on the
+// page's animation frames (60 passes a second whatever the screen's rate; the
+// time in between goes back to the browser). The page preloads res/ and the
+// sound font and keeps ./save in IndexedDB (web/page.js); a level that rises
+// is stored at once, as a closed tab never reaches the shutdown's save.
 //
 // Given arguments (the page passes its URL's query, web/page.js), it replays
 // a run as the simulator does instead: a seed, an input script, the clock
@@ -22,11 +24,13 @@
 #include <string>
 
 #include "app/application.h"
+#include "app/pause.h"
 #include "app/save_file.h"
 #include "kit/kit.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/input.h"
 #include "kit/platform/platform.h"
+#include "kit/platform/resets.h"
 #include "kit/platform/sim_hooks.h"
 #include "shared/game_state.h"
 #include "sim/digest.h"
@@ -36,6 +40,15 @@ namespace {
 
 // The state line the simulator prints, for the page and its test.
 std::string lastDigest;
+
+// The level as last stored: a boss beaten raises it mid-run, and a browser
+// may drop the page any moment after, so the rise is stored there and then.
+int storedLevel = 0;
+void StoreRisenLevel() {
+  if (GameState.level == storedLevel) return;
+  storedLevel = GameState.level;
+  SaveLevel();
+}
 
 struct Replay {
   std::uint32_t seed = 1;
@@ -119,6 +132,7 @@ bool ReplayBatch(Replay& r) {
     for (int key : input.keys) kit::InjectKey(key, true);
     kit::InjectJoypad(r.script.UsesPad(), input.padMask, input.stickX, input.stickY);
     const bool goOn = MainLoopPass(loop);
+    StoreRisenLevel();
     const bool pause = r.pauses.count(r.frame) > 0;
     ++r.frame;
     // clang-format off
@@ -165,6 +179,7 @@ int RunReplay(int argc, char** argv) {
   kit::InjectJoypad(replay.script.UsesPad(), 0, 0, 0);
   GameState.frameCount = 0;
   InitGame();
+  storedLevel = GameState.level;
   kit::RunFrames([] { return ReplayBatch(replay); },
                  [] {
                    ShutdownGame();
@@ -175,6 +190,60 @@ int RunReplay(int argc, char** argv) {
   return 0;
 }
 
+// The player's passes on the page's animation frames. A frame that comes
+// before the next pass is due gives its time back; a pass runs at most once a
+// frame, so after a stall (a hidden tab, a busy machine) the game goes on from
+// now instead of rushing through what it missed. A pass that ends after the
+// next was due has the next one's drawing skipped, six at most in a row, as
+// the desktop's pacing does (app/frame_pacing.cpp).
+constexpr double kPassMs = 1000.0 / 60.0;
+// Animation frames come a little early or late: a pass this close to its time runs.
+constexpr double kEarlyMs = 4.0;
+struct Pacing {
+  double due = 0;
+  bool drawNext = true;
+  int skipped = 0;
+  bool pauseAsked = false;  // the page was hidden: pause as P would
+};
+Pacing pacing;
+
+bool PlayerPass() {
+  const double now = emscripten_get_now();
+  if (pacing.due == 0 || now - pacing.due > kPassMs) pacing.due = now;
+  if (now < pacing.due - kEarlyMs) return true;
+  LoopOptions loop;
+  loop.pace = false;
+  loop.draw = pacing.drawNext;
+  // The game's own pause, as a press of P, held for this one pass.
+  const bool pressP = pacing.pauseAsked && GameState.scene == Scene::Stage && !IsPaused();
+  pacing.pauseAsked = false;
+  if (pressP) kit::InjectKey(kit::kKeyP, true);
+  const bool goOn = MainLoopPass(loop);
+  if (pressP) kit::InjectKey(kit::kKeyP, false);
+  StoreRisenLevel();
+  pacing.due += kPassMs;
+  const bool late = emscripten_get_now() > pacing.due + 1.0;
+  pacing.drawNext = !(late && pacing.skipped < 6);
+  pacing.skipped = pacing.drawNext ? 0 : pacing.skipped + 1;
+  // clang-format off
+  EM_ASM({
+    Module['passes'] = (Module['passes'] || 0) + 1;  // the page's and its test's count
+    // The first picture is out: the page's figure of how soon the title shows.
+    if (Module['firstFrameMs'] === undefined) Module['firstFrameMs'] = performance.now();
+  });
+  // clang-format on
+  return goOn;
+}
+
+void StartPlayer() {
+  pacing = Pacing{};
+  if (StartKitAndDevices() != 0) return;
+  GameState.frameCount = 0;
+  InitGame();
+  storedLevel = GameState.level;
+  kit::RunFrames(PlayerPass, [] { ShutdownGame(); });
+}
+
 }  // namespace
 
 // The game's state as the simulator's digest line, for the page and its test.
@@ -183,20 +252,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* quillorb_digest() {
   return lastDigest.c_str();
 }
 
+// The page hid: the stage pauses at the next pass, as P does.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillorb_ask_pause() { pacing.pauseAsked = true; }
+extern "C" EMSCRIPTEN_KEEPALIVE int quillorb_paused() { return IsPaused() ? 1 : 0; }
+// On the title every plain key is the game's (it starts the stage); the page asks.
+extern "C" EMSCRIPTEN_KEEPALIVE int quillorb_on_title() { return GameState.scene == Scene::Title ? 1 : 0; }
+
+// Another run after Escape ended one, in the same page: the program as it
+// starts, with the level read back from the save.
+extern "C" EMSCRIPTEN_KEEPALIVE void quillorb_play_again() {
+  kit::ResetProgramState();
+  StartPlayer();
+}
+
 int main(int argc, char** argv) {
   if (argc > 1) return RunReplay(argc, argv);
-  if (StartKitAndDevices() != 0) return -1;
-  GameState.frameCount = 0;
-  InitGame();
-  kit::RunFrames(
-      [] {
-        const bool goOn = MainLoopPass();
-        // The first picture is out: the page's figure of how soon the title shows.
-        // clang-format off
-        EM_ASM({ if (Module['firstFrameMs'] === undefined) Module['firstFrameMs'] = performance.now(); });
-        // clang-format on
-        return goOn;
-      },
-      [] { ShutdownGame(); });
+  StartPlayer();
   return 0;
 }

@@ -7,9 +7,9 @@
 //   2. the boss scenario (tests/scenarios/boss_win) replayed in the page gives
 //      the native digests; the level it wins is saved in IndexedDB;
 //   3. the player's page, reloaded: the title shows with that level read back,
-//      the audio waits for a key press, which starts it, and Z the stage,
-//      whose song FluidSynth renders; Escape ends the run, the page offers
-//      another, and the level saved then is there after a reload.
+//      the audio waits for a press, Enter on the start card starts it and Z
+//      the stage, whose song FluidSynth renders; Escape ends the run, the
+//      page offers another, and the level saved then is there after a reload.
 // Every step waits for what the page or the game says (window.quillorbGame:
 // pageState, replay, digest(), whenStored()), never for a set time.
 //   node tests/web/browser_test.js SITE_DIR OUT_DIR [--measure]
@@ -62,6 +62,7 @@ async function playerVisit(browser, stage) {
   const title = await h.quietEvaluate(page, 'window.quillorbGame.firstFrameMs');
   const visit = {page: page, state: state, title: title, downloaded: server.stats.bytesSent - sentBefore};
   if (stage) {
+    await pressKey(page, 'Enter');  // the start card's Play
     await pressKey(page, 'z');
     await page.waitForFunction('window.quillorbGame.digest().includes("scene=stage")', {timeout: patience, polling: 100});
     visit.passes = await page.evaluate(function () {
@@ -98,20 +99,23 @@ async function playerVisit(browser, stage) {
     // 3. The player's page, in the same browser: the save read back.
     const visit = await playerVisit(browser, false);
     const page = visit.page;
-    check(visit.state === 'gesture', 'the page loads and asks for a click or key for sound (' + visit.state + ')');
+    check(visit.state === 'gesture', 'the page loads and shows its start card (' + visit.state + ')');
     let line = await digest(page);
     check(field(line, 'scene') === 'title', 'the title is shown (' + line + ')');
     check(field(line, 'level') === '1', 'the saved level survives a reload: the game starts at level 1 (' + line + ')');
     await h.canvasPicture(page, path.join(out, engine.name + '-page-title.png'));
     const before = await h.audioState(page);
     check(before === 'suspended', 'the audio context waits for a key press (' + before + ')');
+    // Enter plays from the start card (the press stays on the card), then Z
+    // starts the stage.
+    await pressKey(page, 'Enter');
     await pressKey(page, 'z');
     await page.waitForFunction(function () {
       const c = window.quillorbGame.SDL2 && window.quillorbGame.SDL2.audioContext;
       return c && c.state === 'running';
     }, {timeout: patience, polling: 100}).catch(function () {});
     const audio = await h.audioState(page);
-    check(audio === 'running', 'the audio context runs after a key press (' + audio + ')');
+    check(audio === 'running', 'the audio context runs after Enter on the start card (' + audio + ')');
     await page.waitForFunction('window.quillorbGame.digest().includes("scene=stage")', {timeout: patience, polling: 100});
     line = await digest(page);
     check(field(line, 'scene') === 'stage', 'Z starts the stage (' + line + ')');

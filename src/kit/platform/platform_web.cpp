@@ -1,10 +1,12 @@
 // The browser's side of kit/platform/platform.h, and what the desktop's forked_exit.cpp
 // does: a browser neither forks nor has ALSA.
+#include <SDL.h>
 #include <emscripten.h>
 #include <sys/stat.h>
 
 #include "kit/platform/kit_internal.h"
 #include "kit/platform/platform.h"
+#include "kit/platform/window.h"
 
 namespace kit {
 namespace {
@@ -24,7 +26,6 @@ struct Frames {
 
 void OneFrame(void* data) {
   auto* frames = static_cast<Frames*>(data);
-  EM_ASM({ Module['passes'] = (Module['passes'] || 0) + 1; });  // the page's and its test's count
   if (frames->pass()) return;
   emscripten_cancel_main_loop();
   frames->done();
@@ -33,11 +34,34 @@ void OneFrame(void* data) {
   EM_ASM({ if (Module['onGameEnd']) Module['onGameEnd'](); });
 }
 
+// SDL gives a resizable window the canvas's size on the page, when it makes
+// the window and at every resize of the page, and the kit then scales every
+// frame to it in software. At the game's own size the browser scales the
+// picture instead (web/page.js), at no cost to the game. (SDL's browser side
+// cannot make a window fixed in size: each resize is undone as it comes.)
+int UndoResize(void*, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT || event->window.event != SDL_WINDOWEVENT_RESIZED) return 0;
+  SDL_Window* window = internal::Window();
+  if (window && (event->window.data1 != ScreenWidth() || event->window.data2 != ScreenHeight()))
+    SDL_SetWindowSize(window, ScreenWidth(), ScreenHeight());
+  return 0;
+}
+
+void KeepCanvasAtGameSize() {
+  SDL_Window* window = internal::Window();
+  if (!window) return;
+  SDL_SetWindowSize(window, ScreenWidth(), ScreenHeight());
+  SDL_DelEventWatch(UndoResize, nullptr);
+  SDL_AddEventWatch(UndoResize, nullptr);
+}
+
 }  // namespace
 
 void RunFrames(const std::function<bool()>& pass, const std::function<void()>& done) {
-  // 0: the browser's own frame rate (requestAnimationFrame); the pass paces
-  // itself to 60 a second and skips drawing when it falls behind.
+  KeepCanvasAtGameSize();
+  // 0: called on the browser's animation frames (requestAnimationFrame); the
+  // pass decides whether its time has come (src/web_main.cpp), and returns
+  // at once when it has not, so nothing waits inside the game.
   emscripten_set_main_loop_arg(OneFrame, new Frames{pass, done}, 0, false);
 }
 

@@ -114,9 +114,16 @@ bool DrawsInSoftware() { return softwareRenderer; }
 SDL_Renderer* CreatePictureRenderer(SDL_Window* onWindow) {
   // The window's own format, so that a picture lying on its pixels is drawn
   // exactly as one scaled into it.
+  // The browser's canvas holds its bytes the other way round (BGR888): there
+  // the picture takes that order too, lies on the canvas's pixels and is
+  // presented without a conversion of every pixel in every frame.
   Uint32 format = SDL_PIXELFORMAT_RGB888;
   if (SDL_Surface* surface = SDL_GetWindowSurface(onWindow)) {
-    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) format = SDL_PIXELFORMAT_ARGB8888;
+    const Uint32 own = surface->format->format;
+    if (own == SDL_PIXELFORMAT_ARGB8888) format = own;
+#ifdef __EMSCRIPTEN__
+    if (own == SDL_PIXELFORMAT_BGR888) format = own;
+#endif
   }
   try {
     pictureStore.assign(static_cast<std::size_t>(ScreenWidth()) * static_cast<std::size_t>(ScreenHeight()), 0);
