@@ -3,6 +3,7 @@
 
 #include "app/application.h"
 #include "app/data_folder.h"
+#include "app/replay_watch.h"
 
 // Where `cmake --install` puts the game's data, set by the build.
 #ifndef QUILLORB_INSTALLED_DATA_DIR
@@ -15,7 +16,7 @@
 namespace {
 
 // Kept in step with the manual page, dist/quillorb.6.
-constexpr const char* kUsage = R"(usage: quillorb [--help | --version]
+constexpr const char* kUsage = R"(usage: quillorb [--help | --version | --replay FILE | --replay last]
 
 Quillorb is a small horizontally scrolling shoot-'em-up: fly a dragon, switch
 between three shot types, spend mana on power volleys and beat the boss to
@@ -25,6 +26,9 @@ opens its window and plays.
 Options:
   --help     print this text and exit
   --version  print the version and exit
+  --replay FILE, --replay last
+             watch a recorded run (the newest with "last"): Escape ends it,
+             P pauses it; the level kept is never changed by it
 
 Keys:
   cursor keys        fly                    (joypad: d-pad or left stick)
@@ -40,6 +44,7 @@ Files:
   res/               the game's data: in the working directory, beside the
                      program, in ../share/quillorb/ from the program's folder,
                      or in )" QUILLORB_INSTALLED_DATA_DIR R"(
+  replays/           the last 20 runs, recorded, beside save/
   save/level.dat     the level reached, beside res/ when the game runs from
                      its own folder; an installed game keeps it in
                      $XDG_DATA_HOME/quillorb/save/level.dat
@@ -71,6 +76,11 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(option, "--version") == 0) {
       std::puts("quillorb " QUILLORB_VERSION);
       return 0;
+    }
+    // Watching a recorded run (app/replay_watch.h).
+    if (argc == 3 && std::strcmp(option, "--replay") == 0) {
+      if (!EnterDataFolder(QUILLORB_INSTALLED_DATA_DIR)) return -1;
+      return WatchReplay(argv[2]);
     }
     if (argc > 2) {
       std::fputs("quillorb: one option at a time\n\n", stderr);

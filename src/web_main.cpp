@@ -8,6 +8,8 @@
 // the browser check (tests/web/browser_test.js) puts on the canvas the very
 // frames the native golden pictures show and compares the game's digests:
 //   --seed N --frames N [--script FILE] [--every N] [--no-draw] [--save]
+//   --replay FILE [--every N] [--no-draw]   a recorded run, checked against
+//                         its checkpoints (Module.replay.checkpoints, .parted)
 //   [--pause-at F,F...]   stop after frame F with its picture on the canvas
 //                         until the page clears Module.replay.paused
 // The page reads the run's progress from Module.replay (passes, paused, done,
@@ -29,13 +31,19 @@
 #include "kit/platform/platform.h"
 #include "kit/platform/sim_hooks.h"
 #include "shared/game_state.h"
-#include "sim/digest.h"
-#include "sim/input_script.h"
+#include "app/replay_recording.h"
+#include "app/save_location.h"
+#include "replay/feed.h"
+#include "replay/replay_file.h"
+#include "replay/state_digest.h"
 
 namespace {
 
 // The state line the simulator prints, for the page and its test.
 std::string lastDigest;
+
+// The page keeps at most this many digest lines of a run (the newest).
+constexpr std::size_t kMaxDigests = 10000;
 
 struct Replay {
   std::uint32_t seed = 1;
@@ -44,9 +52,19 @@ struct Replay {
   bool draw = true;
   bool save = false;
   std::set<long> pauses;
-  InputScript script;
+  std::string scriptText;
+  bool hasScript = false;
+  bool recorded = false;  // --replay: a recorded run with its checkpoints
+  replay::Run run;
   long frame = 0;  // passes run so far
 };
+
+void Refuse(const std::string& why) {
+  std::fprintf(stderr, "quillorb: %s\n", why.c_str());
+  // clang-format off
+  EM_ASM({ Module['replay']['error'] = UTF8ToString($0); }, why.c_str());
+  // clang-format on
+}
 
 bool ReadNumber(const char* text, long long hi, long long& value) {
   char* end = nullptr;
@@ -76,36 +94,79 @@ bool ParseReplay(int argc, char** argv, Replay& r) {
       }
       ++i;
     } else if (arg == "--script") {
-      std::ifstream file(v, std::ios::binary);
-      std::stringstream text;
-      text << file.rdbuf();
       std::string error;
-      if (!file || !r.script.Parse(text.str(), error)) {
-        std::fprintf(stderr, "quillorb: cannot use the script %s %s\n", v, error.c_str());
+      if (!replay::ReadInputFile(v, r.scriptText, error)) {
+        Refuse("cannot use the script " + std::string(v) + ": " + error);
         return false;
       }
+      r.hasScript = true;
+      ++i;
+    } else if (arg == "--replay") {
+      std::string error;
+      if (!replay::LoadRun(v, 0, r.run, error)) {
+        Refuse("this replay cannot be played: " + error);
+        return false;
+      }
+      r.recorded = true;
+      r.seed = r.run.seed;
+      if (r.frames == 0) r.frames = r.run.Frames();
       ++i;
     } else if (arg == "--no-draw") {
       r.draw = false;
     } else if (arg == "--save") {
       r.save = true;
     } else {
-      std::fprintf(stderr, "quillorb: unknown or incomplete option %s\n", arg.c_str());
+      Refuse("unknown or incomplete option " + arg);
       return false;
     }
   }
-  return r.frames > 0;
+  if (r.frames <= 0) {
+    Refuse(r.recorded ? "this replay holds no passes" : "a replay needs a positive frame count (frames=N)");
+    return false;
+  }
+  if (r.hasScript) {
+    InputScript script;
+    std::string error;
+    if (!script.Parse(r.scriptText, error)) {
+      Refuse("cannot use the script: " + error);
+      return false;
+    }
+    r.run = replay::Run{};
+    r.run.seed = r.seed;
+    for (long f = 0; f < r.frames; ++f)
+      r.run.Append(replay::FromScriptFrame(script.At(static_cast<int>(f)), script.UsesPad()));
+  } else if (!r.recorded) {
+    for (long f = 0; f < r.frames; ++f) r.run.Append(replay::Input{});
+  }
+  r.run.seed = r.seed;
+  return true;
 }
 
 void Tell(const std::string& digest) {
   // clang-format off
-  EM_ASM({ Module['replay']['digests'].push(UTF8ToString($0)); }, digest.c_str());
+  EM_ASM({
+    const digests = Module['replay']['digests'];
+    digests.push(UTF8ToString($0));
+    if (digests.length > $1) digests.shift();
+  }, digest.c_str(), kMaxDigests);
+  // clang-format on
+}
+
+// A checkpoint of a recorded run, as the page reads it: its frame, whether the
+// state matched, the digest line; the first that differs sets .parted.
+void TellCheckpoint(long frame, bool same, const std::string& digest) {
+  // clang-format off
+  EM_ASM({
+    const replay = Module['replay'];
+    replay['checkpoints'].push({'frame': $0, 'same': !!$1, 'digest': UTF8ToString($2)});
+    if (!$1 && replay['parted'] === undefined) replay['parted'] = UTF8ToString($3);
+  }, frame, same ? 1 : 0, digest.c_str(), replay::RunTime(frame).c_str());
   // clang-format on
 }
 
 // As many passes as fit in a few milliseconds, so a long run goes faster than
 // the page's frames; a pause frame ends the batch with its picture shown.
-bool ReplayBatch(Replay& r) {
+bool ReplayBatch(Replay& r, replay::Cursor& cursor, replay::Checker& checker) {
   // clang-format off
   if (EM_ASM_INT({ return Module['replay']['paused'] ? 1 : 0; })) return true;
   // clang-format on
@@ -113,14 +174,16 @@ bool ReplayBatch(Replay& r) {
   LoopOptions loop;
   loop.pace = false;
   while (r.frame < r.frames) {
-    const FrameInput input = r.script.At(static_cast<int>(r.frame));
     loop.draw = r.draw || r.pauses.count(r.frame) > 0;
-    kit::ClearInjectedKeys();
-    for (int key : input.keys) kit::InjectKey(key, true);
-    kit::InjectJoypad(r.script.UsesPad(), input.padMask, input.stickX, input.stickY);
+    replay::Inject(cursor.Next());
     const bool goOn = MainLoopPass(loop);
     const bool pause = r.pauses.count(r.frame) > 0;
     ++r.frame;
+    const auto passes = static_cast<std::uint32_t>(r.frame);
+    if (r.recorded && checker.Due(passes)) {
+      const std::string digest = GameDigest(static_cast<int>(r.frame));
+      TellCheckpoint(r.frame, checker.Check(passes, digest), digest);
+    }
     // clang-format off
     EM_ASM({ Module['replay']['passes'] = $0; }, r.frame);
     // clang-format on
@@ -148,6 +211,7 @@ int RunReplay(int argc, char** argv) {
     replay['paused'] = false;
     replay['done'] = false;
     replay['digests'] = [];
+    replay['checkpoints'] = [];
     Module['replay'] = replay;
   });
   // clang-format on
@@ -158,14 +222,13 @@ int RunReplay(int argc, char** argv) {
     return 2;
   }
   SetSavingEnabled(replay.save);
-  kit::DriveClock([] { return static_cast<int>(1000 + replay.frame * 1000 / 60); }, [] {});
+  replay::DriveClockByPasses(replay.frame);
   if (StartKitAndDevices() != 0) return -1;
-  kit::SeedRandom(replay.seed);
-  kit::ForceWindowActive(1);
-  kit::InjectJoypad(replay.script.UsesPad(), 0, 0, 0);
-  GameState.frameCount = 0;
+  replay::BeginRun(replay.run);
   InitGame();
-  kit::RunFrames([] { return ReplayBatch(replay); },
+  static replay::Cursor cursor(replay.run);
+  static replay::Checker checker(replay.run);
+  kit::RunFrames([] { return ReplayBatch(replay, cursor, checker); },
                  [] {
                    ShutdownGame();
                    // clang-format off
@@ -187,16 +250,25 @@ int main(int argc, char** argv) {
   if (argc > 1) return RunReplay(argc, argv);
   if (StartKitAndDevices() != 0) return -1;
   GameState.frameCount = 0;
+  // Every run is recorded into the save's own store (app/replay_recording.h).
+  UseReplaysFolder(SaveFolder() + "/replays");
+  StartRecording();
   InitGame();
+  RecordStartLevel();
   kit::RunFrames(
       [] {
+        RecordPassInput();
         const bool goOn = MainLoopPass();
+        RecordPassDone();
         // The first picture is out: the page's figure of how soon the title shows.
         // clang-format off
         EM_ASM({ if (Module['firstFrameMs'] === undefined) Module['firstFrameMs'] = performance.now(); });
         // clang-format on
         return goOn;
       },
-      [] { ShutdownGame(); });
+      [] {
+        FinishRecording();
+        ShutdownGame();
+      });
   return 0;
 }

@@ -46,7 +46,7 @@ done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
          sed 's/^\([^:]*\):\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2:\3/' |
          awk -F: '
   BEGIN {
-    split("kit:0 shared:1 gfx:2 audio:2 object:3 scene:4 app:5 sim:6 top:7", pairs, " ")
+    split("kit:0 shared:1 gfx:2 audio:2 object:3 scene:4 replay:5 app:6 sim:7 top:8", pairs, " ")
     for (i in pairs) { split(pairs[i], p, ":"); rank[p[1]] = p[2] }
   }
   # The layer of a path under src/ ("kit/platform/clock.h", "main.cpp").
@@ -135,7 +135,7 @@ done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
          xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"kit/(test_support|[a-z]+/[a-z_]*_testing)\.h"')
 while IFS= read -r hit; do
   file=${hit%%:*}
-  case $file in src/kit/* | src/sim/* | src/sim_main.cpp | src/web_main.cpp) continue ;; esac
+  case $file in src/kit/* | src/sim/* | src/replay/* | src/sim_main.cpp | src/web_main.cpp) continue ;; esac
   fail "$hit: only the simulator, the tests and the kit include the scripted run's hooks"
 done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
          xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"kit/platform/sim_hooks\.h"')

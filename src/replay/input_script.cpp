@@ -1,4 +1,4 @@
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 
 #include <algorithm>
 #include <cctype>
@@ -106,6 +106,12 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
           return fail("bad stick in '" + token + "' (stick:X,Y with -1000..1000)");
         rule.hasStick = true;
         usesPad = true;
+      } else if (t == "pad") {
+        usesPad = true;
+      } else if (t == "nopad") {
+        rule.padAbsent = true;
+      } else if (t == "unfocused") {
+        rule.unfocused = true;
       } else {
         return fail("unknown input '" + token + "'");
       }
@@ -126,6 +132,8 @@ FrameInput InputScript::At(int frame) const {
       input.stickX = rule.stickX;
       input.stickY = rule.stickY;
     }
+    input.padAbsent = input.padAbsent || rule.padAbsent;
+    input.unfocused = input.unfocused || rule.unfocused;
   }
   return input;
 }

@@ -1,0 +1,173 @@
+#include "app/replay_recording.h"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <random>
+
+#include "app/program_keys.h"
+#include "app/save_location.h"
+#include "kit/platform/clock.h"
+#include "kit/platform/input.h"
+#include "kit/platform/platform.h"
+#include "kit/platform/replay_files.h"
+#include "kit/platform/resets.h"
+#include "kit/platform/window.h"
+#include "replay/feed.h"
+#include "replay/replay.h"
+#include "replay/state_digest.h"
+#include "shared/game_state.h"
+
+namespace {
+
+// Some eighteen hours of busy play; a longer run keeps its beginning.
+constexpr std::size_t kMaxSpans = 1000000;
+
+struct Recording {
+  bool on = false;
+  bool full = false;
+  replay::Run run;
+  std::uint32_t passes = 0;
+};
+Recording recording;
+std::string chosenFolder;
+
+// The pad's directions as the game reads them from a hat: folded into the
+// mask, which the game counts the same way.
+std::uint32_t HatBits(int angle) {
+  switch (angle) {
+    case 0: return 1u << kit::kPadRight;
+    case 4500: return (1u << kit::kPadRight) | (1u << kit::kPadUp);
+    case 9000: return 1u << kit::kPadUp;
+    case 13500: return (1u << kit::kPadUp) | (1u << kit::kPadLeft);
+    case 18000: return 1u << kit::kPadLeft;
+    case 22500: return (1u << kit::kPadLeft) | (1u << kit::kPadDown);
+    case 27000: return 1u << kit::kPadDown;
+    case 31500: return (1u << kit::kPadDown) | (1u << kit::kPadRight);
+    default: return 0;
+  }
+}
+
+// Whether the title's "any input" would hold for these keys and pad alone
+// (kit::AnyInput's rule); if it holds in the game but not here, a mouse button
+// did it, and the replay keeps it as key 0, which nothing else reads.
+bool AnyInputFrom(const replay::Input& in) {
+  bool alt = false, other = false;
+  const auto& ignored = ProgramKeys();
+  for (std::uint8_t key : in.keys) {
+    if (key == kit::kKeyLeftAlt || key == kit::kKeyRightAlt) alt = true;
+    if (key == kit::kKeyCapsLock || key == kit::kKeyKana || key == kit::kKeyKanji) continue;
+    if (std::find(ignored.begin(), ignored.end(), key) != ignored.end()) continue;
+    other = true;
+  }
+  return (other && !alt) || (in.padPresent && in.padMask != 0);
+}
+
+void Checkpoint() {
+  replay::Run& run = recording.run;
+  if (!run.checkpoints.empty() && run.checkpoints.back().frame == recording.passes) return;
+  run.checkpoints.push_back(
+      {recording.passes, replay::DigestHash(GameDigest(static_cast<int>(recording.passes)))});
+}
+
+std::string NewReplayPath(const std::string& folder) {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32] = "run";
+  if (const std::tm* utc = std::gmtime(&now)) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", utc);
+  const auto existing = kit::FilesInFolder(folder, kReplaySuffix);
+  std::string name = std::string(stamp) + kReplaySuffix;
+  for (int n = 2; std::find(existing.begin(), existing.end(), name) != existing.end(); ++n)
+    name = std::string(stamp) + "-" + std::to_string(n) + kReplaySuffix;
+  return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string ReplaysFolder() {
+  if (!chosenFolder.empty()) return chosenFolder;
+  const std::string& save = SaveFolder();
+  const auto slash = save.find_last_of('/');
+  return (slash == std::string::npos ? std::string(".") : save.substr(0, slash)) + "/replays";
+}
+
+void UseReplaysFolder(const std::string& folder) { chosenFolder = folder; }
+
+std::string LastReplay() {
+  const std::string folder = ReplaysFolder();
+  const auto names = kit::FilesInFolder(folder, kReplaySuffix);
+  return names.empty() ? "" : folder + "/" + names.back();
+}
+
+void StartRecording() {
+  recording = Recording{};
+  recording.on = true;
+  replay::Run& run = recording.run;
+  run.gameVersion = replay::GameVersion();
+  run.build = replay::LogicBuildHash();
+  run.resources = replay::ResourcesHash();
+  run.seed = std::random_device{}();
+  kit::SeedRandom(run.seed);
+}
+
+void RecordStartLevel() {
+  recording.run.hasLevel = true;
+  recording.run.level = GameState.level;
+}
+
+void RecordPassInput() {
+  if (!recording.on || recording.full) return;
+  replay::Input in;
+  std::uint8_t keys[256];
+  if (kit::ReadKeyStates(keys) == 0) {
+    for (int k = 1; k < 256; ++k)
+      if (keys[k]) in.keys.push_back(static_cast<std::uint8_t>(k));
+  }
+  in.focused = kit::IsWindowActive();
+  in.padPresent = kit::JoypadCount() > 0;
+  if (in.padPresent) {
+    in.padMask = kit::JoypadMask();
+    const int hat = kit::JoypadHatAngle(1);
+    if (hat != -1) {
+      in.padMask |= HatBits(hat);
+    } else {
+      kit::JoypadStick(in.stickX, in.stickY);
+    }
+  }
+  if (kit::AnyInput() && !AnyInputFrom(in)) in.keys.insert(in.keys.begin(), 0);
+  if (recording.run.spans.size() >= kMaxSpans || !recording.run.Append(in)) recording.full = true;
+}
+
+void RecordPassDone() {
+  if (!recording.on || recording.full) return;
+  ++recording.passes;
+  if (replay::CheckpointDue(recording.passes)) Checkpoint();
+}
+
+void FinishRecording() {
+  if (!recording.on) return;
+  recording.on = false;
+  if (recording.passes == 0) return;
+  if (!recording.full) Checkpoint();
+  const std::string folder = ReplaysFolder();
+  std::string path;
+  bool written = kit::MakeFolders(folder);
+  if (written) {
+    path = NewReplayPath(folder);
+    written = kit::WriteWholeFile(path, replay::Encode(recording.run));
+  }
+  if (!written) {
+    std::fprintf(stderr, "Quillorb: this run could not be kept as a replay in %s\n", folder.c_str());
+    return;
+  }
+  const auto names = kit::FilesInFolder(folder, kReplaySuffix);
+  for (std::size_t i = 0; i + kKeptReplays < names.size(); ++i) kit::RemoveFile(folder + "/" + names[i]);
+  kit::FlushWrittenFiles();
+}
+
+namespace {
+// Back as the process found it with every other program-wide state (kit::ResetProgramState).
+const kit::ResetWith recordingReset{kit::ResetStep::kState, [] {
+  recording = Recording{};
+  chosenFolder.clear();
+}};
+}  // namespace
