@@ -325,15 +325,26 @@ bool Decode(std::string_view bytes, Run& run, std::string& error) {
   }
 #if QUILLORB_REPLAY_DEFLATE
   std::string body(size, '\0');
-  uLongf got = static_cast<uLongf>(size);
-  uLong used = static_cast<uLong>(rest.size());
-  const int status = uncompress2(reinterpret_cast<Bytef*>(body.data()), &got,
-                                 reinterpret_cast<const Bytef*>(rest.data()), &used);
-  if (status != Z_OK || got != size) {
-    error = status == Z_BUF_ERROR && got < size ? "it is cut short" : "it is damaged (it does not inflate)";
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) {
+    error = "there is no memory to read it";
     return false;
   }
-  if (used != rest.size()) {
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(rest.data()));
+  stream.avail_in = static_cast<uInt>(rest.size());
+  stream.next_out = reinterpret_cast<Bytef*>(body.data());
+  stream.avail_out = static_cast<uInt>(size);
+  const int status = inflate(&stream, Z_FINISH);
+  const bool whole = status == Z_STREAM_END && stream.total_out == size;
+  const bool moreOut = status == Z_BUF_ERROR && stream.avail_out == 0;
+  const bool cut = (status == Z_BUF_ERROR || status == Z_OK) && stream.avail_in == 0 && !moreOut;
+  const uInt left = stream.avail_in;
+  inflateEnd(&stream);
+  if (!whole) {
+    error = cut ? "it is cut short" : moreOut ? "its header is damaged" : "it is damaged (it does not inflate)";
+    return false;
+  }
+  if (left != 0) {
     error = "it has bytes after its end";
     return false;
   }

@@ -40,6 +40,10 @@ bool ReadInputFile(const std::string& path, std::string& bytes, std::string& err
 bool LoadRun(const std::string& path, std::uint32_t frames, Run& run, std::string& error) {
   std::string bytes;
   if (!ReadInputFile(path, bytes, error)) return false;
+  if (bytes.empty()) {
+    error = "it is empty";
+    return false;
+  }
   if (LooksBinary(bytes)) return Decode(bytes, run, error);
   if (bytes.find('\0') != std::string::npos) {
     error = "it is neither a Quillorb replay nor an input script";
