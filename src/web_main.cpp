@@ -10,6 +10,9 @@
 //   --seed N --frames N [--script FILE] [--every N] [--no-draw] [--save]
 //   --replay FILE [--every N] [--no-draw]   a recorded run, checked against
 //                         its checkpoints (Module.replay.checkpoints, .parted)
+//   [--watch]             at the game's own pace, with the real clock, for a
+//                         player watching a shared run (web/replay.js)
+// A replay the page cannot use is told to Module.onReplayRefused(why).
 //   [--pause-at F,F...]   stop after frame F with its picture on the canvas
 //                         until the page clears Module.replay.paused
 // The page reads the run's progress from Module.replay (passes, paused, done,
@@ -55,14 +58,20 @@ struct Replay {
   std::string scriptText;
   bool hasScript = false;
   bool recorded = false;  // --replay: a recorded run with its checkpoints
+  bool watch = false;
+  bool watcherPaused = false;
+  bool pauseHeld = false;
   replay::Run run;
   long frame = 0;  // passes run so far
 };
 
 void Refuse(const std::string& why) {
-  std::fprintf(stderr, "quillorb: %s\n", why.c_str());
+  std::fprintf(stderr, "quillorb: cannot play this replay: %s\n", why.c_str());
   // clang-format off
-  EM_ASM({ Module['replay']['error'] = UTF8ToString($0); }, why.c_str());
+  EM_ASM({
+    Module['replay']['error'] = UTF8ToString($0);
+    if (Module['onReplayRefused']) Module['onReplayRefused'](UTF8ToString($0));
+  }, why.c_str());
   // clang-format on
 }
 
@@ -104,7 +113,7 @@ bool ParseReplay(int argc, char** argv, Replay& r) {
     } else if (arg == "--replay") {
       std::string error;
       if (!replay::LoadRun(v, 0, r.run, error)) {
-        Refuse("this replay cannot be played: " + error);
+        Refuse(error);
         return false;
       }
       r.recorded = true;
@@ -113,6 +122,8 @@ bool ParseReplay(int argc, char** argv, Replay& r) {
       ++i;
     } else if (arg == "--no-draw") {
       r.draw = false;
+    } else if (arg == "--watch") {
+      r.watch = true;
     } else if (arg == "--save") {
       r.save = true;
     } else {
@@ -121,7 +132,7 @@ bool ParseReplay(int argc, char** argv, Replay& r) {
     }
   }
   if (r.frames <= 0) {
-    Refuse(r.recorded ? "this replay holds no passes" : "a replay needs a positive frame count (frames=N)");
+    Refuse(r.recorded ? "it holds no passes" : "a replay needs a positive frame count (frames=N)");
     return false;
   }
   if (r.hasScript) {
@@ -172,8 +183,15 @@ bool ReplayBatch(Replay& r, replay::Cursor& cursor, replay::Checker& checker) {
   // clang-format on
   const double until = emscripten_get_now() + 12.0;
   LoopOptions loop;
-  loop.pace = false;
+  loop.pace = r.watch;
   while (r.frame < r.frames) {
+    if (r.watch) {
+      const replay::Watcher watcher = replay::WatcherInput();
+      if (watcher == replay::Watcher::End) break;
+      if (watcher == replay::Watcher::Pause && !r.pauseHeld) r.watcherPaused = !r.watcherPaused;
+      r.pauseHeld = watcher == replay::Watcher::Pause;
+      if (r.watcherPaused || watcher != replay::Watcher::Nothing) return kit::PumpEvents() != -1;
+    }
     loop.draw = r.draw || r.pauses.count(r.frame) > 0;
     replay::Inject(cursor.Next());
     const bool goOn = MainLoopPass(loop);
@@ -195,7 +213,7 @@ bool ReplayBatch(Replay& r, replay::Cursor& cursor, replay::Checker& checker) {
       // clang-format on
       return true;
     }
-    if (emscripten_get_now() > until) return true;
+    if (r.watch || emscripten_get_now() > until) return true;
   }
   lastDigest = GameDigest(static_cast<int>(r.frame));
   Tell(lastDigest);
@@ -222,7 +240,7 @@ int RunReplay(int argc, char** argv) {
     return 2;
   }
   SetSavingEnabled(replay.save);
-  replay::DriveClockByPasses(replay.frame);
+  if (!replay.watch) replay::DriveClockByPasses(replay.frame);
   if (StartKitAndDevices() != 0) return -1;
   replay::BeginRun(replay.run);
   InitGame();

@@ -181,6 +181,7 @@
     game.framesPassed = function () { return game.passes || 0; };
     // The game's state as the simulator's digest line (src/web_main.cpp).
     game.digest = function () { return game.UTF8ToString(game._quillorb_digest()); };
+    if (window.quillorbReplays) window.quillorbReplays.prepare(game);  // web/replay.js
     window.quillorbGame = game;
     Quillorb(game).catch(function (error) {
       fail('The game could not be loaded: ' + error);

@@ -7,31 +7,10 @@
 #include "app/save_file.h"
 #include "kit/kit.h"
 #include "kit/platform/clock.h"
-#include "kit/platform/input.h"
 #include "kit/platform/quit_requests.h"
 #include "replay/feed.h"
 #include "replay/replay_file.h"
 #include "replay/state_digest.h"
-
-namespace {
-
-enum class Watcher { Nothing, Held, Pause, End };
-
-// The watcher's own keys and buttons, with the run's taken away: Escape ends,
-// a press of P or Pause pauses or goes on, and while anything is held the
-// run waits, so none of it reaches the game.
-Watcher WatcherInput() {
-  replay::InjectNothing();
-  std::uint8_t keys[256];
-  if (kit::ReadKeyStates(keys) != 0) return Watcher::Nothing;
-  if (keys[kit::kKeyEscape]) return Watcher::End;
-  if (keys[kit::kKeyP] || keys[kit::kKeyPause]) return Watcher::Pause;
-  for (int k = 0; k < 256; ++k)
-    if (keys[k]) return Watcher::Held;
-  return kit::AnyInput() ? Watcher::Held : Watcher::Nothing;
-}
-
-}  // namespace
 
 int WatchReplay(const std::string& what) {
   const std::string path = what == "last" ? LastReplay() : what;
@@ -56,11 +35,11 @@ int WatchReplay(const std::string& what) {
   bool paused = false, pauseHeld = false;
   std::uint32_t passes = 0;
   while (passes < run.Frames()) {
-    const Watcher watcher = WatcherInput();
-    if (watcher == Watcher::End) break;
-    if (watcher == Watcher::Pause && !pauseHeld) paused = !paused;
-    pauseHeld = watcher == Watcher::Pause;
-    if (paused || watcher != Watcher::Nothing) {
+    const replay::Watcher watcher = replay::WatcherInput();
+    if (watcher == replay::Watcher::End) break;
+    if (watcher == replay::Watcher::Pause && !pauseHeld) paused = !paused;
+    pauseHeld = watcher == replay::Watcher::Pause;
+    if (paused || watcher != replay::Watcher::Nothing) {
       if (kit::PumpEvents() == -1 || kit::QuitRequested()) break;
       kit::SleepMs(16);
       continue;

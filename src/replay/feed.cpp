@@ -44,6 +44,17 @@ void InjectNothing() {
   kit::InjectJoypad(false, 0, 0, 0);
 }
 
+Watcher WatcherInput() {
+  InjectNothing();
+  std::uint8_t keys[256];
+  if (kit::ReadKeyStates(keys) != 0) return Watcher::Nothing;
+  if (keys[kit::kKeyEscape]) return Watcher::End;
+  if (keys[kit::kKeyP] || keys[kit::kKeyPause]) return Watcher::Pause;
+  for (int k = 0; k < 256; ++k)
+    if (keys[k]) return Watcher::Held;
+  return kit::AnyInput() ? Watcher::Held : Watcher::Nothing;
+}
+
 void EndRun() {
   kit::ClearInjectedKeys();
   kit::ClearInjectedJoypad();

@@ -22,6 +22,11 @@ void ApplyStartLevel();
 void Inject(const Input& input);
 // No key and no pad in place of the player's: what is left to read is the player's own.
 void InjectNothing();
+// The watcher's own keys and buttons, the run's taken away: Escape ends, P or
+// Pause pauses or goes on, and while anything else is held the run waits, so
+// none of it reaches the game.
+enum class Watcher { Nothing, Held, Pause, End };
+Watcher WatcherInput();
 // The player's own input, clock and focus back.
 void EndRun();
 

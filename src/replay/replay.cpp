@@ -336,8 +336,10 @@ bool Decode(std::string_view bytes, Run& run, std::string& error) {
   stream.avail_out = static_cast<uInt>(size);
   const int status = inflate(&stream, Z_FINISH);
   const bool whole = status == Z_STREAM_END && stream.total_out == size;
-  const bool moreOut = status == Z_BUF_ERROR && stream.avail_out == 0;
-  const bool cut = (status == Z_BUF_ERROR || status == Z_OK) && stream.avail_in == 0 && !moreOut;
+  // All the input taken and the stream not at its end: the rest is missing;
+  // the room declared filled with input left: the declared size is wrong.
+  const bool cut = (status == Z_BUF_ERROR || status == Z_OK) && stream.avail_in == 0;
+  const bool moreOut = (status == Z_BUF_ERROR || status == Z_OK) && stream.avail_out == 0 && !cut;
   const uInt left = stream.avail_in;
   inflateEnd(&stream);
   if (!whole) {
