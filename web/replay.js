@@ -171,7 +171,13 @@ window.quillorbReplays = (function () {
     try {
       bytes = shared();
     } catch (error) {
-      game.preRun.push(function () { refused(game, error.message); });
+      // Told once the page is set up; the game does not start under it.
+      game.noInitialRun = true;
+      const pageReady = game.onRuntimeInitialized;
+      game.onRuntimeInitialized = function () {
+        pageReady.apply(game, arguments);
+        refused(game, error.message);
+      };
       return;
     }
     if (bytes === null) {

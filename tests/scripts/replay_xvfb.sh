@@ -104,6 +104,25 @@ checkpoints=$(grep -c '^checkpoint .* same' "$work/sim.out")
 echo "ok a played run recorded ($(stat -c %s "$replay") bytes, $(grep '^frame=' "$work/sim.out" | sed 's/ .*//')), the newest 20 kept; the simulator: $checkpoints checkpoint(s) the same"
 passed=$((passed + 1))
 
+# 1b. The same recording in the browser port, where it is built: its
+#     simulator (node) and the page (tests/web/replay_test.js) reach the same
+#     checkpoints.
+web=$root/build/web
+if command -v node >/dev/null && [[ -f $web/quillorb-sim.js && -f $web/site/replay.js ]]; then
+  (cd "$work/game" && node "$web/quillorb-sim.js" --replay "$replay" --no-draw >"$work/node.out" 2>"$work/node.err") ||
+    fail "the port's simulator parts from the game's recording: $(cat "$work/node.err")"
+  echo "ok the port's simulator: $(grep -c ' same: ' "$work/node.out") checkpoint(s) the same"
+  node "$root/tests/web/replay_test.js" "$web/site" "$work" "$replay" --native-only >"$work/page.out" 2>&1
+  case $? in
+    0) echo "ok the page: $(grep -c '^ok' "$work/page.out") check(s) passed: $(grep '^ok' "$work/page.out" | head -1)" ;;
+    77) echo "SKIP the page: $(tail -1 "$work/page.out")" ;;
+    *) cat "$work/page.out"; fail "the page parts from the game's recording" ;;
+  esac
+else
+  echo "SKIP the browser port: not built (scripts/web)"
+fi
+passed=$((passed + 1))
+
 # 2. Watched in the window: the watcher's keys (P, a held Z, a click) never
 #    reach the run, it ends by itself, and the save is not written.
 touch -d '2000-01-01' "$work/game/save/level.dat"

@@ -7,7 +7,9 @@
 //      native simulator to check (tests/scripts/replay_web.sh), and watching
 //      it in the page gives its own checkpoints again;
 //   4. broken links and queries say why on the page and leave the save alone.
-//   node tests/web/replay_test.js SITE_DIR OUT_DIR REPLAY
+//   node tests/web/replay_test.js SITE_DIR OUT_DIR REPLAY [--native-only]
+// --native-only: steps 1 and 2 alone (tests/scripts/replay_xvfb.sh, with a
+// replay of the native game itself).
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -17,6 +19,7 @@ const {check, patience} = h;
 const site = path.resolve(process.argv[2]);
 const out = path.resolve(process.argv[3]);
 const native = fs.readFileSync(process.argv[4]);
+const nativeOnly = process.argv.includes('--native-only');
 h.requireSite(site);
 
 function base64url(bytes) { return Buffer.from(bytes).toString('base64url'); }
@@ -78,9 +81,18 @@ async function main() {
 
     // 2. The same in a link.
     const link = await h.open(browser, url, '#replay=' + base64url(native));
+    if (process.env.QUILLORB_SHOTS) {
+      // A picture of the shared run as it plays, the sound prompt clicked away.
+      await link.waitForFunction('window.quillorbGame.replay && window.quillorbGame.replay.passes > 400',
+                                 {timeout: patience, polling: 50});
+      await link.mouse.click(5, 5);
+      await h.twoFrames(link);
+      await link.screenshot({path: path.join(process.env.QUILLORB_SHOTS, engine.name + '-replay_watched_browser.png')});
+    }
     allSame('the same replay in a link (' + base64url(native).length + ' characters of fragment) plays the same',
             await watched(link));
     await link.close();
+    if (nativeOnly) return;
 
     // 4. Broken links and queries.
     await refusedWith(browser, url, '#replay=' + base64url(native.subarray(0, native.length >> 1)), /cut short/);
@@ -124,7 +136,6 @@ async function main() {
     ]);
     const again = await watched(player);
     allSame('"Watch this run" plays the page\'s run to its own checkpoints', again);
-    if (process.env.QUILLORB_SHOTS) await h.canvasPicture(player, path.join(process.env.QUILLORB_SHOTS, 'replay_watched_browser.png'));
     const carried = asked.filter(function (r) { return r.includes('replay=') || r.includes(fragment.slice(0, 16)); });
     check(asked.length > 0 && carried.length === 0, 'none of ' + asked.length + ' requests carried a replay to the server');
     await player.close();
