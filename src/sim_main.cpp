@@ -292,7 +292,7 @@ int main(int argc, char** argv) {
   if (StartKitAndDevices() != 0) return 255;
   replay::BeginRun(input);
   InitGame();
-  record.resources = replay::ResourcesHash();
+  if (!options.recordPath.empty()) record.resources = replay::ResourcesHash();
   record.hasLevel = true;
   record.level = GameState.level;
 

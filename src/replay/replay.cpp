@@ -268,28 +268,16 @@ bool LooksBinary(std::string_view bytes) {
 }
 
 std::vector<std::uint8_t> Encode(const Run& run) {
-  std::vector<std::uint8_t> body = EncodeBody(run);
-  std::uint8_t flags = 0;
-#if QUILLORB_REPLAY_DEFLATE
-  uLongf size = compressBound(static_cast<uLong>(body.size()));
-  std::vector<std::uint8_t> packed(size);
-  if (compress2(packed.data(), &size, body.data(), static_cast<uLong>(body.size()), 9) == Z_OK) {
-    packed.resize(size);
-    flags |= kDeflated;
-  }
-#endif
+  const std::vector<std::uint8_t> body = EncodeBody(run);
+  std::vector<std::uint8_t> packed;
+  const bool deflated = Deflate(body, packed);
   Writer w;
   w.bytes.assign(std::begin(kMagic), std::end(kMagic));
   w.Byte(kFormatVersion);
-  w.Byte(flags);
+  w.Byte(deflated ? kDeflated : 0);
   w.Fixed(body.size(), 4);
-#if QUILLORB_REPLAY_DEFLATE
-  if (flags & kDeflated) {
-    w.bytes.insert(w.bytes.end(), packed.begin(), packed.end());
-    return w.bytes;
-  }
-#endif
-  w.bytes.insert(w.bytes.end(), body.begin(), body.end());
+  const std::vector<std::uint8_t>& rest = deflated ? packed : body;
+  w.bytes.insert(w.bytes.end(), rest.begin(), rest.end());
   return w.bytes;
 }
 
@@ -527,6 +515,5 @@ const std::string& ResourcesHash() {
   return hash;
 }
 
-bool DeflateBuiltIn() { return QUILLORB_REPLAY_DEFLATE != 0; }
 
 }  // namespace replay

@@ -92,7 +92,9 @@ std::string Hex(std::uint64_t value);
 const std::string& GameVersion();
 const std::string& LogicBuildHash();
 const std::string& ResourcesHash();
-// Whether this build can deflate and inflate.
-bool DeflateBuiltIn();
+// The body deflated into packed, or false where this program cannot deflate
+// (replay/deflate_zlib.cpp; replay/deflate_none.cpp where zlib is missing).
+// Encode then keeps the run-length coding alone.
+bool Deflate(const std::vector<std::uint8_t>& body, std::vector<std::uint8_t>& packed);
 
 }  // namespace replay
