@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <map>
 #include <sstream>
 
+#include "kit/platform/file_search.h"
 #include "kit/platform/input.h"
 #include "kit/platform/regular_file.h"
 
@@ -347,16 +346,6 @@ bool Decode(std::string_view bytes, Run& run, std::string& error) {
 
 namespace {
 
-const std::map<int, std::string>& KeyNames() {
-  static const std::map<int, std::string> names{
-      {kit::kKeyEscape, "escape"}, {kit::kKeyZ, "z"},         {kit::kKeyX, "x"},
-      {kit::kKeyC, "c"},           {kit::kKeySpace, "space"}, {kit::kKeyReturn, "enter"},
-      {kit::kKeyUp, "up"},         {kit::kKeyLeft, "left"},   {kit::kKeyRight, "right"},
-      {kit::kKeyDown, "down"},     {kit::kKeyP, "p"},         {kit::kKeyPause, "pause"},
-  };
-  return names;
-}
-
 // The value after "# NAME:" in a header line, or false.
 bool HeaderValue(const std::string& line, const std::string& name, std::string& value) {
   const std::string prefix = "# " + name + ":";
@@ -378,45 +367,6 @@ bool ReadUnsigned(const std::string& text, std::uint64_t hi, std::uint64_t& valu
 }
 
 }  // namespace
-
-std::string ToText(const Run& run) {
-  std::ostringstream out;
-  out << "# quillorb replay\n";
-  out << "# game: " << run.gameVersion << "\n";
-  out << "# build: " << run.build << "\n";
-  out << "# resources: " << run.resources << "\n";
-  out << "# seed: " << run.seed << "\n";
-  if (run.hasLevel) out << "# level: " << run.level << "\n";
-  out << "# frames: " << run.Frames() << "\n";
-  for (const Checkpoint& c : run.checkpoints) out << "# checkpoint: " << c.frame << " " << Hex(c.hash) << "\n";
-  const bool usesPad = std::any_of(run.spans.begin(), run.spans.end(),
-                                   [](const Span& s) { return s.input.padPresent; });
-  bool padTold = false;
-  std::uint32_t frame = 0;
-  for (const Span& span : run.spans) {
-    const Input& in = span.input;
-    std::string tokens;
-    auto add = [&tokens](const std::string& t) { tokens += (tokens.empty() ? "" : " ") + t; };
-    for (std::uint8_t key : in.keys) {
-      const auto it = KeyNames().find(key);
-      add(it != KeyNames().end() ? it->second : "key:" + std::to_string(key));
-    }
-    for (int b = 0; b < 32; ++b)
-      if (in.padMask & (1u << b)) add("pad:" + std::to_string(b));
-    if (in.stickX != 0 || in.stickY != 0) add("stick:" + std::to_string(in.stickX) + "," + std::to_string(in.stickY));
-    if (usesPad && !in.padPresent) add("nopad");
-    if (in.padPresent && !padTold && in.padMask == 0 && in.stickX == 0 && in.stickY == 0) add("pad");
-    if (in.padPresent) padTold = true;
-    if (!in.focused) add("unfocused");
-    if (!tokens.empty()) {
-      out << frame;
-      if (span.frames > 1) out << "-" << frame + span.frames - 1;
-      out << ": " << tokens << "\n";
-    }
-    frame += span.frames;
-  }
-  return out.str();
-}
 
 bool FromText(std::string_view text, std::uint32_t frames, Run& run, std::string& error) {
   run = Run{};
@@ -495,15 +445,14 @@ const std::string& LogicBuildHash() {
 // The files of res/ by their path inside it, in order, each with its bytes.
 const std::string& ResourcesHash() {
   static const std::string hash = [] {
-    std::error_code error;
+    kit::FileList files;
+    files.Scan("res", "*");
     std::vector<std::string> names;
-    for (std::filesystem::recursive_directory_iterator it("res", error), end; !error && it != end;
-         it.increment(error)) {
-      if (it->is_regular_file(error)) names.push_back(it->path().generic_string());
-    }
+    while (!files.AtEnd()) names.push_back(files.Next());
     std::sort(names.begin(), names.end());
     std::uint64_t h = DigestHash("");
     for (const std::string& name : names) {
+      if (name.empty()) continue;
       const auto bytes = kit::ReadRegularFile(name, 256u << 20);
       std::string entry = name + '\0' + Hex(bytes ? DigestHash(std::string_view(
                                                        reinterpret_cast<const char*>(bytes->data()), bytes->size()))
