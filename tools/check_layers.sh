@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the direction of every include between the layers of src/:
 #
-#   app -> scene -> object -> gfx, audio -> kit -> SDL
+#   app -> replay -> scene -> object -> gfx, audio -> kit -> SDL
 #
 # with the simulator and the two entry points on top. A file may include
 # headers of its own layer and of the layers below it; gfx and audio do not
@@ -126,7 +126,8 @@ done < <(find src tests bench fuzz tools \( -name '*.h' -o -name '*.cpp' -o -nam
 # kit/<room>/<room>_testing.h) is for the tests and its own sources, and no
 # other header under src/ declares anything ...ForTesting. The scripted run's
 # hooks (kit/platform/sim_hooks.h) are for the simulator (and the browser entry
-# point's replays, which run the same way), the tests and the kit.
+# point's replays, which run the same way, and src/replay, which plays recorded
+# runs for them all), the tests and the kit.
 while IFS= read -r hit; do
   file=${hit%%:*}
   case $file in src/kit/*_testing.cpp | src/kit/test_support.*) continue ;; esac
@@ -149,4 +150,4 @@ if [[ $failures -gt 0 ]]; then
   echo "$failures include(s) against the layers"
   exit 1
 fi
-echo "layers: every include follows app -> scene -> object -> gfx, audio -> kit -> SDL, and render, sound -> platform in the kit"
+echo "layers: every include follows app -> replay -> scene -> object -> gfx, audio -> kit -> SDL, and render, sound -> platform in the kit"
