@@ -60,8 +60,9 @@ Environment:
   SDL_VIDEODRIVER, SDL_AUDIODRIVER
                       SDL's choice of video and audio drivers
 
-Exit status: 0 when the game ends normally, 2 for an unknown option, 255 when
-the game cannot start (no window, or no data found).
+Exit status: 0 when the game ends normally, 2 for an unknown option or a
+replay that cannot be played, 255 when the game cannot start (no window, or
+no data found).
 )";
 
 }  // namespace
