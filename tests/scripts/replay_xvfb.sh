@@ -167,7 +167,9 @@ passed=$((passed + 1))
 #    plays, and says when it parts.
 (cd "$work/game" && "$sim" --replay "$replay" --no-draw --record "$work/twin.txt" >/dev/null) ||
   fail "no readable twin"
-awk '/^[0-9]/ && !done && /z/ { sub(/z/, "x"); done = 1 } { print }' "$work/twin.txt" >"$work/tampered.txt"
+# The shot never fired once the stage runs: no run of this game stays the same.
+awk -F: '/^[0-9]/ && $1 + 0 >= 60 { gsub(/ z( |$)/, " ") } { print }' "$work/twin.txt" |
+  awk -F: '!/^[0-9]/ || $2 ~ /[a-z0-9]/' >"$work/tampered.txt"
 (cd "$work/game" && "$sim" --replay "$work/tampered.txt" --no-draw >/dev/null 2>"$work/err")
 [[ $? -eq 1 ]] && grep -q 'parts from its replay at frame' "$work/err" || fail "the simulator took a tampered replay: $(cat "$work/err")"
 start_game --replay "$work/tampered.txt"
