@@ -257,8 +257,7 @@ int main(int argc, char** argv) {
       return Fail("cannot read script " + options.scriptPath + ": " + error);
     InputScript script;
     if (!script.Parse(text, error)) return Fail(options.scriptPath + ": " + error);
-    for (long f = 0; f < options.frames; ++f)
-      input.Append(replay::FromScriptFrame(script.At(static_cast<int>(f)), script.UsesPad()));
+    replay::AppendScript(script, static_cast<std::uint32_t>(options.frames), input);
   } else if (!options.replayPath.empty()) {
     std::string error;
     if (!replay::LoadRun(options.replayPath, 0, input, error))

@@ -144,10 +144,9 @@ bool ParseReplay(int argc, char** argv, Replay& r) {
     }
     r.run = replay::Run{};
     r.run.seed = r.seed;
-    for (long f = 0; f < r.frames; ++f)
-      r.run.Append(replay::FromScriptFrame(script.At(static_cast<int>(f)), script.UsesPad()));
+    replay::AppendScript(script, static_cast<std::uint32_t>(r.frames), r.run);
   } else if (!r.recorded) {
-    for (long f = 0; f < r.frames; ++f) r.run.Append(replay::Input{});
+    r.run.Append(replay::Input{}, static_cast<std::uint32_t>(r.frames));
   }
   r.run.seed = r.seed;
   return true;

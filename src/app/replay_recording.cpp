@@ -1,9 +1,13 @@
 #include "app/replay_recording.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "app/program_keys.h"
 #include "app/save_location.h"
@@ -19,9 +23,6 @@
 #include "shared/game_state.h"
 
 namespace {
-
-// Some eighteen hours of busy play; a longer run keeps its beginning.
-constexpr std::size_t kMaxSpans = 1000000;
 
 struct Recording {
   bool on = false;
@@ -70,6 +71,37 @@ void Checkpoint() {
       {recording.passes, replay::DigestHash(GameDigest(static_cast<int>(recording.passes)))});
 }
 
+// The order of the names the recording gives, "YYYYMMDD-HHMMSS[-N].qrp":
+// their time, then N; -1 for any other name, which is the player's own and
+// never counted among the kept nor removed.
+long long RecordedOrder(const std::string& name) {
+  const std::size_t suffix = std::string(kReplaySuffix).size();
+  if (name.size() < 15 + suffix || name.compare(name.size() - suffix, suffix, kReplaySuffix) != 0) return -1;
+  const std::string stem = name.substr(0, name.size() - suffix);
+  for (std::size_t i = 0; i < 15; ++i)
+    if ((i == 8) != (stem[i] == '-') || (i != 8 && !std::isdigit(static_cast<unsigned char>(stem[i])))) return -1;
+  long long n = 1;
+  if (stem.size() > 15) {
+    if (stem[15] != '-' || stem.size() > 20 || stem.size() == 16) return -1;
+    n = 0;
+    for (std::size_t i = 16; i < stem.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(stem[i]))) return -1;
+      n = n * 10 + (stem[i] - '0');
+    }
+  }
+  return std::stoll(stem.substr(0, 8) + stem.substr(9, 6)) * 10000 + n;
+}
+
+// The recording's own replays in the folder, oldest first.
+std::vector<std::string> RecordedReplays(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : kit::FilesInFolder(folder, kReplaySuffix))
+    if (RecordedOrder(name) >= 0) names.push_back(name);
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return RecordedOrder(a) < RecordedOrder(b); });
+  return names;
+}
+
 std::string NewReplayPath(const std::string& folder) {
   const std::time_t now = std::time(nullptr);
   char stamp[32] = "run";
@@ -94,7 +126,7 @@ void UseReplaysFolder(const std::string& folder) { chosenFolder = folder; }
 
 std::string LastReplay() {
   const std::string folder = ReplaysFolder();
-  const auto names = kit::FilesInFolder(folder, kReplaySuffix);
+  const auto names = RecordedReplays(folder);
   return names.empty() ? "" : folder + "/" + names.back();
 }
 
@@ -134,7 +166,7 @@ void RecordPassInput() {
     }
   }
   if (kit::AnyInput() && !AnyInputFrom(in)) in.keys.insert(in.keys.begin(), 0);
-  if (recording.run.spans.size() >= kMaxSpans || !recording.run.Append(in)) recording.full = true;
+  if (recording.run.spans.size() >= replay::kMaxSpans || !recording.run.Append(in)) recording.full = true;
 }
 
 void RecordPassDone() {
@@ -159,7 +191,7 @@ void FinishRecording() {
     std::fprintf(stderr, "Quillorb: this run could not be kept as a replay in %s\n", folder.c_str());
     return;
   }
-  const auto names = kit::FilesInFolder(folder, kReplaySuffix);
+  const auto names = RecordedReplays(folder);
   for (std::size_t i = 0; i + kKeptReplays < names.size(); ++i) kit::RemoveFile(folder + "/" + names[i]);
   kit::FlushWrittenFiles();
 }

@@ -11,7 +11,8 @@ inline constexpr const char* kReplaySuffix = ".qrp";
 // The folder replays go to: beside the save folder unless set.
 std::string ReplaysFolder();
 void UseReplaysFolder(const std::string& folder);
-// The newest replay there, or empty.
+// The newest replay the recording wrote there, or empty. Files of other
+// names (a player's own copies) are never counted among the kept 20 nor removed.
 std::string LastReplay();
 
 // After the kit starts and before InitGame: seeds the game's random source

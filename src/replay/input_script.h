@@ -16,6 +16,7 @@
 // frame are held together. A script that uses the pad connects one for the whole run.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ScriptRule {
@@ -44,6 +45,11 @@ class InputScript {
   // Returns false and sets error to "line N: what is wrong" for a malformed script.
   bool Parse(const std::string& text, std::string& error);
   FrameInput At(int frame) const;
+  // The same over frames 0 to frames - 1, as runs of frames held alike: each
+  // pair is a run's first frame and its input (keys ascending, once each),
+  // which lasts until the next pair's frame (the last until frames). In one
+  // pass over the rules, however long the run.
+  std::vector<std::pair<int, FrameInput>> Segments(int frames) const;
   bool UsesPad() const { return usesPad; }
 
  private:

@@ -31,8 +31,8 @@ enum SpanFlag : std::uint8_t {
   kPadBits = 16,
 };
 enum FileFlag : std::uint8_t { kDeflated = 1 };
-// The body, once inflated, is at most this long: some 30 hours of busy play.
-constexpr std::uint32_t kMaxBodyBytes = 16u << 20;
+// The body, once inflated, is at most this long: kMaxSpans and more.
+constexpr std::uint32_t kMaxBodyBytes = 8u << 20;
 constexpr std::size_t kMaxName = 64;
 constexpr std::size_t kHeaderBytes = 4 + 1 + 1 + 4;
 
@@ -209,8 +209,8 @@ bool DecodeBody(std::string_view body, Run& run, std::string& error) {
   const std::uint64_t spans = r.Varint();
   // Every span takes at least three bytes.
   if (!r.ok || spans > content.size() / 3) return fail("its passes are damaged");
+  if (spans > kMaxSpans) return fail("it is longer than any run can be");
   std::vector<Span> all;
-  all.reserve(spans);
   std::uint64_t frames = 0;
   for (std::uint64_t i = 0; i < spans; ++i) {
     Span span;
@@ -237,15 +237,25 @@ bool DecodeBody(std::string_view body, Run& run, std::string& error) {
 
 }  // namespace
 
-bool Run::Append(const Input& input) {
-  if (frames >= kMaxFrames) return false;
-  ++frames;
+bool Run::Append(const Input& input, std::uint32_t count) {
+  if (count == 0) return true;
+  if (count > kMaxFrames - frames) return false;
+  frames += count;
   if (!spans.empty() && spans.back().input == input) {
-    ++spans.back().frames;
+    spans.back().frames += count;
   } else {
-    spans.push_back({input, 1});
+    spans.push_back({input, count});
   }
   return true;
+}
+
+void AppendScript(const InputScript& script, std::uint32_t frames, Run& run) {
+  const auto segments = script.Segments(static_cast<int>(std::min<std::uint32_t>(frames, INT32_MAX)));
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    const int end = i + 1 < segments.size() ? segments[i + 1].first : static_cast<int>(frames);
+    run.Append(FromScriptFrame(segments[i].second, script.UsesPad()),
+               static_cast<std::uint32_t>(end - segments[i].first));
+  }
 }
 
 Input FromScriptFrame(const FrameInput& frame, bool usesPad) {
@@ -412,7 +422,7 @@ bool FromText(std::string_view text, std::uint32_t frames, Run& run, std::string
     return error = "a checkpoint lies after the run's end", false;
   InputScript script;
   if (!script.Parse(std::string(text), error)) return false;
-  for (std::uint32_t f = 0; f < frames; ++f) run.Append(FromScriptFrame(script.At(static_cast<int>(f)), script.UsesPad()));
+  AppendScript(script, frames, run);
   return true;
 }
 

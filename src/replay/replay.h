@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kCheckpointEvery = 600;
 inline constexpr std::uint32_t kMaxFrames = 100000000;
 // Replay and script files larger than this are refused before they are read.
 inline constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
+// At most this many runs of passes held alike: some eight hours of busy play.
+// A longer recording keeps its beginning.
+inline constexpr std::size_t kMaxSpans = 500000;
 inline constexpr char kMagic[4] = {'Q', 'R', 'P', 'L'};
 inline constexpr std::uint8_t kFormatVersion = 1;
 
@@ -57,8 +60,8 @@ struct Run {
   std::vector<Checkpoint> checkpoints;
 
   std::uint32_t Frames() const { return frames; }
-  // One more pass; false (and nothing kept) once kMaxFrames are held.
-  bool Append(const Input& input);
+  // One more pass (or count alike); false, and nothing kept, past kMaxFrames.
+  bool Append(const Input& input, std::uint32_t count = 1);
   // Sets the spans and their frame count at once (Decode).
   void SetSpans(std::vector<Span> all, std::uint32_t count) {
     spans = std::move(all);
@@ -71,6 +74,8 @@ struct Run {
 
 // The input of a script's frame, as a replay holds it; usesPad: the script's UsesPad().
 Input FromScriptFrame(const FrameInput& frame, bool usesPad);
+// A script's passes 0 to frames - 1 appended to run.
+void AppendScript(const InputScript& script, std::uint32_t frames, Run& run);
 
 std::vector<std::uint8_t> Encode(const Run& run);
 // False with error set to a sentence for the player; run is then unspecified.

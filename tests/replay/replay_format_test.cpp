@@ -186,3 +186,42 @@ TEST(ReplayFormat, CheckerFindsTheFirstDifference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The runs a script's passes come in are exactly its frames, one by one.
+TEST(ReplayFormat, ScriptSegmentsAreItsFrames) {
+  const char* scripts[] = {
+      "",
+      "0-5: z\n3: z x\n10-: right\n12-14: stick:10,20\n13: stick:-5,5 nopad\n20-30: unfocused up up\n",
+      "5-: pad:6\n0-8: stick:1000,0\n7-9: stick:0,-1000\n8: c\n40: escape\n39-41: key:0\n",
+      "0: z\n0: z\n1-1: x\n2-: down\n2-3: nopad\n",
+  };
+  const int frames = 50;
+  for (const char* text : scripts) {
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse(text, error)) << error;
+    replay::Run run;
+    replay::AppendScript(script, frames, run);
+    ASSERT_EQ(run.Frames(), static_cast<std::uint32_t>(frames)) << text;
+    replay::Cursor cursor(run);
+    for (int f = 0; f < frames; ++f) {
+      EXPECT_TRUE(cursor.Next() == replay::FromScriptFrame(script.At(f), script.UsesPad()))
+          << "frame " << f << " of\n" << text;
+    }
+  }
+}
+
+// A text of many rules over the longest run is read in one pass, not frame by frame.
+TEST(ReplayFormat, ALongScriptIsReadAtOnce) {
+  std::string text = "# frames: 100000000\n";
+  for (int i = 0; i < 20000; ++i) text += std::to_string(i * 7) + "-" + std::to_string(i * 7 + 3) + ": z up\n";
+  replay::Run run;
+  std::string error;
+  ASSERT_TRUE(replay::FromText(text, 0, run, error)) << error;
+  EXPECT_EQ(run.Frames(), replay::kMaxFrames);
+  EXPECT_EQ(run.spans.size(), 40000u);
+}
+
+}  // namespace

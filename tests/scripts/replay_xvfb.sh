@@ -88,20 +88,22 @@ passed=0
 # 1. Recorded, and the simulator plays it to the same checkpoints.
 mkdir "$work/game/replays"
 for n in $(seq -w 1 25); do echo old > "$work/game/replays/20000101-0000$n.qrp"; done
+echo "a player's own copy" > "$work/game/replays/best run.qrp"
 start_game
 play
 wait_exit 20 || fail "the recorded run ended with status $?"
-mapfile -t kept < <(ls "$work/game/replays")
-[[ ${#kept[@]} -eq 20 ]] || fail "the replays folder keeps ${#kept[@]} files, not 20: ${kept[*]}"
+mapfile -t kept < <(ls "$work/game/replays" | grep -v '^best run')
+[[ ${#kept[@]} -eq 20 ]] || fail "the replays folder keeps ${#kept[@]} recorded files, not 20: ${kept[*]}"
 replay=$work/game/replays/${kept[19]}
 [[ "${kept[0]}" == 20000101-000007.qrp && "$replay" != *20000101* ]] ||
   fail "not the newest 20 kept: ${kept[*]}"
+[[ -f "$work/game/replays/best run.qrp" ]] || fail "a player's own file in the replays folder was removed"
 (cd "$work/game" && "$sim" --replay "$replay" --no-draw >"$work/sim.out" 2>"$work/sim.err") ||
   fail "the simulator parts from the recorded run: $(cat "$work/sim.err") $(grep DIFFERS "$work/sim.out" | head -2)"
 checkpoints=$(grep -c '^checkpoint .* same' "$work/sim.out")
 [[ $checkpoints -ge 1 ]] || fail "no checkpoint checked"
 [[ "$(cat "$work/game/save/level.dat")" == 2 ]] || fail "the played run did not keep its level"
-echo "ok a played run recorded ($(stat -c %s "$replay") bytes, $(grep '^frame=' "$work/sim.out" | sed 's/ .*//')), the newest 20 kept; the simulator: $checkpoints checkpoint(s) the same"
+echo "ok a played run recorded ($(stat -c %s "$replay") bytes, $(grep '^frame=' "$work/sim.out" | sed 's/ .*//')), the newest 20 kept, a player's own file left; the simulator: $checkpoints checkpoint(s) the same"
 passed=$((passed + 1))
 
 # 1b. The same recording in the browser port, where it is built: its

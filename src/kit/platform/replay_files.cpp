@@ -1,8 +1,10 @@
 #include "kit/platform/replay_files.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
 #include <system_error>
 
 namespace kit {
@@ -14,7 +16,8 @@ bool MakeFolders(const std::string& path) {
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::string temporary = path + ".part";
+  // Its own temporary name: another copy of the game may be writing beside it.
+  const std::string temporary = path + ".part" + std::to_string(std::random_device{}());
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
   if (!out) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
