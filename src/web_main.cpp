@@ -112,7 +112,7 @@ bool ParseReplay(int argc, char** argv, Replay& r) {
       ++i;
     } else if (arg == "--replay") {
       std::string error;
-      if (!replay::LoadRun(v, 0, r.run, error)) {
+      if (!replay::LoadBinaryRun(v, r.run, error)) {
         Refuse(error);
         return false;
       }

@@ -102,7 +102,7 @@ window.quillorbReplays = (function () {
   function offerFilePicker(row) {
     const input = document.createElement('input');
     input.type = 'file';
-    input.accept = '.qrp,.txt';
+    input.accept = '.qrp';
     input.hidden = true;
     input.id = 'replay-file';
     input.onchange = function () { if (input.files[0]) openFile(input.files[0]); };

@@ -89,16 +89,22 @@ long long RecordedOrder(const std::string& name) {
       n = n * 10 + (stem[i] - '0');
     }
   }
-  return std::stoll(stem.substr(0, 8) + stem.substr(9, 6)) * 10000 + n;
+  long long stamp = 0;
+  for (std::size_t i = 0; i < 15; ++i)
+    if (i != 8) stamp = stamp * 10 + (stem[i] - '0');
+  return stamp * 10000 + n;
 }
 
 // The recording's own replays in the folder, oldest first.
 std::vector<std::string> RecordedReplays(const std::string& folder) {
   std::vector<std::string> names;
-  for (const std::string& name : kit::FilesInFolder(folder, kReplaySuffix))
-    if (RecordedOrder(name) >= 0) names.push_back(name);
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return RecordedOrder(a) < RecordedOrder(b); });
+  for (const std::string& name : kit::FilesInFolder(folder, kReplaySuffix)) {
+    if (RecordedOrder(name) < 0) continue;
+    // A few dozen at most, nearly in order already (by name).
+    names.push_back(name);
+    for (std::size_t i = names.size() - 1; i > 0 && RecordedOrder(names[i]) < RecordedOrder(names[i - 1]); --i)
+      std::swap(names[i], names[i - 1]);
+  }
   return names;
 }
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <climits>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "kit/platform/input.h"
@@ -162,7 +161,7 @@ std::vector<std::pair<int, FrameInput>> InputScript::Segments(int frames) const 
   std::array<int, 256> keys{};
   std::array<int, 32> bits{};
   int absent = 0, unfocused = 0;
-  std::set<std::size_t> sticks;  // the last rule in the file wins, as in At
+  std::vector<std::size_t> sticks;  // ascending; the last rule in the file wins, as in At
   std::vector<std::pair<int, FrameInput>> out;
   std::size_t e = 0;
   for (int at = 0; at < frames;) {
@@ -175,8 +174,9 @@ std::vector<std::pair<int, FrameInput>> InputScript::Segments(int frames) const 
       absent += r.padAbsent ? step : 0;
       unfocused += r.unfocused ? step : 0;
       if (r.hasStick) {
-        if (step > 0) sticks.insert(edges[e].rule);
-        else sticks.erase(edges[e].rule);
+        const auto at = std::lower_bound(sticks.begin(), sticks.end(), edges[e].rule);
+        if (step > 0) sticks.insert(at, edges[e].rule);
+        else sticks.erase(at);
       }
     }
     FrameInput input;
@@ -185,8 +185,8 @@ std::vector<std::pair<int, FrameInput>> InputScript::Segments(int frames) const 
     for (int b = 0; b < 32; ++b)
       if (bits[static_cast<std::size_t>(b)] > 0) input.padMask |= 1u << b;
     if (!sticks.empty()) {
-      input.stickX = rules[*sticks.rbegin()].stickX;
-      input.stickY = rules[*sticks.rbegin()].stickY;
+      input.stickX = rules[sticks.back()].stickX;
+      input.stickY = rules[sticks.back()].stickY;
     }
     input.padAbsent = absent > 0;
     input.unfocused = unfocused > 0;

@@ -37,19 +37,34 @@ bool ReadInputFile(const std::string& path, std::string& bytes, std::string& err
   return true;
 }
 
-bool LoadRun(const std::string& path, std::uint32_t frames, Run& run, std::string& error) {
-  std::string bytes;
+namespace {
+
+// The file's bytes, refusing an empty one.
+bool ReadReplayBytes(const std::string& path, std::string& bytes, std::string& error) {
   if (!ReadInputFile(path, bytes, error)) return false;
   if (bytes.empty()) {
     error = "it is empty";
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool LoadRun(const std::string& path, std::uint32_t frames, Run& run, std::string& error) {
+  std::string bytes;
+  if (!ReadReplayBytes(path, bytes, error)) return false;
   if (LooksBinary(bytes)) return Decode(bytes, run, error);
   if (bytes.find('\0') != std::string::npos) {
     error = "it is neither a Quillorb replay nor an input script";
     return false;
   }
   return FromText(bytes, frames, run, error);
+}
+
+bool LoadBinaryRun(const std::string& path, Run& run, std::string& error) {
+  std::string bytes;
+  return ReadReplayBytes(path, bytes, error) && Decode(bytes, run, error);
 }
 
 }  // namespace replay

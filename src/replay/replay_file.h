@@ -14,5 +14,7 @@ bool ReadInputFile(const std::string& path, std::string& bytes, std::string& err
 // A binary replay, or a script (with or without a replay's header) running
 // frames passes where its header gives no count.
 bool LoadRun(const std::string& path, std::uint32_t frames, Run& run, std::string& error);
+// A binary replay only (the page's: the text twin is for the desktop's tools).
+bool LoadBinaryRun(const std::string& path, Run& run, std::string& error);
 
 }  // namespace replay

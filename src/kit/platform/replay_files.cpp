@@ -1,9 +1,9 @@
 #include "kit/platform/replay_files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
 
@@ -17,7 +17,8 @@ bool MakeFolders(const std::string& path) {
 
 bool WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   // Its own temporary name: another copy of the game may be writing beside it.
-  const std::string temporary = path + ".part" + std::to_string(std::random_device{}());
+  const std::string temporary =
+      path + ".part" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
   if (!out) return false;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
