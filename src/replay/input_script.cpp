@@ -174,9 +174,9 @@ std::vector<std::pair<int, FrameInput>> InputScript::Segments(int frames) const 
       absent += r.padAbsent ? step : 0;
       unfocused += r.unfocused ? step : 0;
       if (r.hasStick) {
-        const auto at = std::lower_bound(sticks.begin(), sticks.end(), edges[e].rule);
-        if (step > 0) sticks.insert(at, edges[e].rule);
-        else sticks.erase(at);
+        const auto where = std::lower_bound(sticks.begin(), sticks.end(), edges[e].rule);
+        if (step > 0) sticks.insert(where, edges[e].rule);
+        else sticks.erase(where);
       }
     }
     FrameInput input;
