@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "app/command_line.h"
 #include "app/data_folder.h"
+#include "app/replay_watch.h"
 
 // Where `cmake --install` puts the game's data, set by the build.
 #ifndef QUILLORB_INSTALLED_DATA_DIR
@@ -16,7 +17,7 @@
 namespace {
 
 // Kept in step with the manual page, dist/quillorb.6.
-constexpr const char* kUsage = R"(usage: quillorb [--help | --version]
+constexpr const char* kUsage = R"(usage: quillorb [--help | --version | --replay FILE | --replay last]
 
 Quillorb is a small horizontally scrolling shoot-'em-up: fly a dragon, switch
 between three shot types, spend mana on power volleys and beat the boss to
@@ -26,6 +27,9 @@ opens its window and plays.
 Options:
   --help     print this text and exit
   --version  print the version and exit
+  --replay FILE, --replay last
+             watch a recorded run (the newest with "last"): Escape ends it,
+             P pauses it; the level kept is never changed by it
 
 Keys:
   cursor keys        fly                    (joypad: d-pad or left stick)
@@ -41,6 +45,7 @@ Files:
   res/               the game's data: in the working directory, beside the
                      program, in ../share/quillorb/ from the program's folder,
                      or in )" QUILLORB_INSTALLED_DATA_DIR R"(
+  replays/           the last 20 runs, recorded, beside save/
   save/level.dat     the level reached, beside res/ when the game runs from
                      its own folder; an installed game keeps it in
                      $XDG_DATA_HOME/quillorb/save/level.dat
@@ -57,8 +62,9 @@ Environment:
                       SDL's choice of video and audio drivers
 
 Exit status: 0 when the game ends normally, 1 when --help or --version cannot
-write to standard output, 2 for an unknown option, 255 when the game cannot
-start (no window, or no data found).
+write to standard output or the level could not be saved, 2 for an unknown
+option or a replay that cannot be played, 255 when the game cannot start (no
+window, or no data found).
 )";
 
 }  // namespace
@@ -71,6 +77,11 @@ int main(int argc, char** argv) {
     }
     if (argc == 2 && std::strcmp(option, "--version") == 0) {
       return WriteOrSay(stdout, "quillorb " QUILLORB_VERSION "\n", "quillorb", "the version") ? 0 : 1;
+    }
+    // Watching a recorded run (app/replay_watch.h).
+    if (argc == 3 && std::strcmp(option, "--replay") == 0) {
+      if (!EnterDataFolder(QUILLORB_INSTALLED_DATA_DIR)) return -1;
+      return WatchReplay(argv[2]);
     }
     if (argc > 2) {
       std::fputs("quillorb: one option at a time\n\n", stderr);

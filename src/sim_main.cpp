@@ -20,13 +20,16 @@
 #include "kit/sound/sound.h"
 #include "kit/kit.h"
 #include "object/player.h"
-#include "sim/digest.h"
-#include "sim/input_script.h"
+#include "replay/feed.h"
+#include "replay/replay.h"
+#include "replay/replay_file.h"
+#include "replay/state_digest.h"
 #include "sim/random_input.h"
 
 namespace {
 
 constexpr const char* kUsage = R"(usage: quillorb-sim --seed N --frames N [options]
+       quillorb-sim --replay FILE [options]
 
 Runs Quillorb headless from its working directory (reading ./res and ./save as
 the game does), frame by frame and as fast as it can, then prints a digest of
@@ -40,6 +43,13 @@ Options:
   --frames N          number of main-loop passes to run (required)
   --script FILE       input script: which keys and pad inputs are held when
                       (format below); without one, nothing is pressed
+  --replay FILE       play a recorded run (a replay, or its text twin) with its
+                      own seed, level and length, print a line at each of its
+                      checkpoints:
+                        checkpoint F same|DIFFERS: DIGEST
+                      and exit with status 1 where one differs
+  --record FILE       keep this run as a replay, with its checkpoints; a FILE
+                      ending in .txt gets the readable twin (an input script)
   --every N           also print the digest after every N-th frame
   --snapshot LIST     write PNG pictures of the frames in LIST (comma-separated
                       frame numbers, counted from 0) as DIR/frame-NNNNNN.png
@@ -61,6 +71,7 @@ Options:
   --help              this text
 
 The run stops early when Escape is pressed (as in the game) or the window closes.
+Script and replay files must be plain files of at most 4 MB (status 2 otherwise).
 
 Input scripts: one rule per line, FRAMES: INPUTS, '#' starts a comment.
   FRAMES  a frame (12), an inclusive range (12-40) or an open range (12-)
@@ -70,6 +81,9 @@ Input scripts: one rule per line, FRAMES: INPUTS, '#' starts a comment.
           pad:B      joypad input bit B (0 down, 1 left, 2 right, 3 up,
                      6 shot, 7 power, 9 change)
           stick:X,Y  left stick, -1000..1000 each
+          pad        a pad connected, nothing pressed
+          nopad      no pad in these frames (in a script that uses one)
+          unfocused  the window without the input focus
 Example:
   # start the stage, then fly right firing
   0-5:     z
@@ -80,6 +94,9 @@ struct Options {
   std::uint32_t seed = 1;
   long frames = -1;
   std::string scriptPath;
+  std::string replayPath;
+  std::string recordPath;
+  bool seedGiven = false;
   long every = 0;
   std::set<long> snapshots;
   std::string snapshotDir = ".";
@@ -133,11 +150,18 @@ int ParseOptions(int argc, char** argv, Options& o) {
     } else if (arg == "--seed") {
       if (!value(v) || !ReadSeed(v, seed)) return Fail("--seed needs 0..4294967295");
       o.seed = static_cast<std::uint32_t>(seed);
+      o.seedGiven = true;
     } else if (arg == "--frames") {
       if (!value(v) || !ReadLong(v, 0, 100000000L, o.frames)) return Fail("--frames needs 0..100000000");
     } else if (arg == "--script") {
       if (!value(v)) return Fail("--script needs a file");
       o.scriptPath = v;
+    } else if (arg == "--replay") {
+      if (!value(v)) return Fail("--replay needs a file");
+      o.replayPath = v;
+    } else if (arg == "--record") {
+      if (!value(v)) return Fail("--record needs a file");
+      o.recordPath = v;
     } else if (arg == "--every") {
       if (!value(v) || !ReadLong(v, 1, 100000000L, o.every)) return Fail("--every needs a positive number");
     } else if (arg == "--snapshot") {
@@ -170,8 +194,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
       return Fail("unknown option " + arg + " (see --help)");
     }
   }
-  if (o.frames < 0) return Fail("--frames is required (see --help)");
-  if (o.randomInput && !o.scriptPath.empty()) return Fail("--random-input and --script exclude each other");
+  if (o.frames < 0 && o.replayPath.empty()) return Fail("--frames is required (see --help)");
+  if ((o.randomInput ? 1 : 0) + (o.scriptPath.empty() ? 0 : 1) + (o.replayPath.empty() ? 0 : 1) > 1)
+    return Fail("--random-input, --script and --replay exclude each other");
+  if (!o.replayPath.empty() && o.seedGiven) return Fail("a replay has its own seed: --seed and --replay exclude each other");
   return 0;
 }
 
@@ -212,15 +238,34 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = ParseOptions(argc, argv, options)) return status == 1 ? 0 : status;
 
-  InputScript script;
+  // The run's input: a script over --frames passes, or a replay with its own
+  // seed, level and length.
+  replay::Run input;
+  input.seed = options.seed;
   if (!options.scriptPath.empty()) {
-    std::ifstream file(options.scriptPath, std::ios::binary);
-    if (!file) return Fail("cannot read script " + options.scriptPath);
-    std::stringstream text;
-    text << file.rdbuf();
+    std::string text, error;
+    if (!replay::ReadInputFile(options.scriptPath, text, error))
+      return Fail("cannot read script " + options.scriptPath + ": " + error);
+    InputScript script;
+    if (!script.Parse(text, error)) return Fail(options.scriptPath + ": " + error);
+    replay::AppendScript(script, static_cast<std::uint32_t>(options.frames), input);
+  } else if (!options.replayPath.empty()) {
     std::string error;
-    if (!script.Parse(text.str(), error)) return Fail(options.scriptPath + ": " + error);
+    if (!replay::LoadRun(options.replayPath, 0, input, error))
+      return Fail("cannot play the replay " + options.replayPath + ": " + error);
+    if (const std::string odd = replay::Strangeness(input); !odd.empty())
+      std::fprintf(stderr, "quillorb-sim: %s: %s, so it may part from this version\n", options.replayPath.c_str(),
+                   odd.c_str());
+    if (options.frames < 0 || options.frames > static_cast<long>(input.Frames())) options.frames = input.Frames();
   }
+  const bool checking = !options.replayPath.empty();
+  replay::Cursor cursor(input);
+  replay::Checker checker(input);
+  // What this run becomes, with --record.
+  replay::Run record;
+  record.gameVersion = replay::GameVersion();
+  record.build = replay::LogicBuildHash();
+  record.seed = input.seed;
 
   // Headless unless told otherwise; a player may still pick the disk audio driver.
   kit::SetEnvironmentDefault("SDL_VIDEODRIVER", "dummy");
@@ -230,19 +275,16 @@ int main(int argc, char** argv) {
   // Unpaced runs see a clock that moves one frame per pass, so nothing that
   // reads it can make two runs differ.
   long frame = 0;
-  if (!options.paced) {
-    kit::DriveClock([&frame] { return static_cast<int>(1000 + frame * 1000 / 60); },
-                    [] {});
-  }
+  if (!options.paced) replay::DriveClockByPasses(frame);
   const auto started = std::chrono::steady_clock::now();
   double firstFrameMs = -1.0;
 
   if (StartKitAndDevices() != 0) return 255;
-  kit::SeedRandom(options.seed);
-  kit::ForceWindowActive(1);
-  kit::InjectJoypad(script.UsesPad(), 0, 0, 0);
-  GameState.frameCount = 0;
+  replay::BeginRun(input);
   InitGame();
+  if (!options.recordPath.empty()) record.resources = replay::ResourcesHash();
+  record.hasLevel = true;
+  record.level = GameState.level;
 
   LoopOptions loop;
   loop.pace = options.paced;
@@ -268,14 +310,21 @@ int main(int argc, char** argv) {
     // The dragon's height, also where it fell; mid-screen without any dragon.
     double dragonX = 0.0, dragonY = 300.0;
     GameState.player.Where(dragonX, dragonY);
-    const FrameInput input = options.randomInput ? randomInput.Next(dragonY)
-                                                 : script.At(static_cast<int>(frame));
+    const replay::Input pass = options.randomInput ? replay::FromScriptFrame(randomInput.Next(dragonY), false)
+                                                   : cursor.Next();
     loop.draw = options.draw && frame % options.drawEvery == 0;
-    kit::ClearInjectedKeys();
-    for (int key : input.keys) kit::InjectKey(key, true);
-    kit::InjectJoypad(script.UsesPad(), input.padMask, input.stickX, input.stickY);
+    replay::Inject(pass);
+    if (!options.recordPath.empty()) record.Append(pass);
     const bool goOn = MainLoopPass(loop);
     run = frame + 1;
+    const auto passes = static_cast<std::uint32_t>(run);
+    if (checking && checker.Due(passes)) {
+      const std::string digest = GameDigest(static_cast<int>(run));
+      const bool same = checker.Check(passes, digest);
+      std::printf("checkpoint %ld %s: %s\n", run, same ? "same" : "DIFFERS", digest.c_str());
+    }
+    if (!options.recordPath.empty() && (replay::CheckpointDue(passes) || !goOn || run == options.frames))
+      record.checkpoints.push_back({passes, replay::DigestHash(GameDigest(static_cast<int>(run)))});
     counts.Observe();
     // The timeline has just begun (its frame 0 ran): jump ahead as asked.
     if (options.stageFrom > 0 && GameState.scene == Scene::Stage && GameState.stageTimer == 1)
@@ -310,6 +359,30 @@ int main(int argc, char** argv) {
   }
   const std::string digest = GameDigest(static_cast<int>(run));
   ShutdownGame();
+  replay::EndRun();
   std::printf("%s\n", digest.c_str());
+  if (!options.recordPath.empty()) {
+    const bool text = options.recordPath.size() > 4 &&
+                      options.recordPath.compare(options.recordPath.size() - 4, 4, ".txt") == 0;
+    std::ofstream out(options.recordPath, std::ios::binary | std::ios::trunc);
+    if (text) {
+      out << replay::ToText(record);
+    } else {
+      const auto bytes = replay::Encode(record);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    out.close();
+    if (!out) return Fail("could not write " + options.recordPath);
+  }
+  if (checking && (checker.differing > 0 || checker.checked == 0 || run < options.frames)) {
+    if (checker.differing > 0)
+      std::fprintf(stderr, "quillorb-sim: the run parts from its replay at frame %ld (%s)\n", checker.firstDifference,
+                   replay::RunTime(checker.firstDifference).c_str());
+    else if (checker.checked == 0)
+      std::fprintf(stderr, "quillorb-sim: the replay has no checkpoint to check\n");
+    else
+      std::fprintf(stderr, "quillorb-sim: the run ended at frame %ld, before its replay's end\n", run);
+    return 1;
+  }
   return 0;
 }

@@ -10,6 +10,11 @@
 // the browser check (tests/web/browser_test.js) puts on the canvas the very
 // frames the native golden pictures show and compares the game's digests:
 //   --seed N --frames N [--script FILE] [--every N] [--no-draw] [--save]
+//   --replay FILE [--every N] [--no-draw]   a recorded run, checked against
+//                         its checkpoints (Module.replay.checkpoints, .parted)
+//   [--watch]             at the game's own pace, with the real clock, for a
+//                         player watching a shared run (web/replay.js)
+// A replay the page cannot use is told to Module.onReplayRefused(why).
 //   [--pause-at F,F...]   stop after frame F with its picture on the canvas
 //                         until the page clears Module.replay.paused
 // The page reads the run's progress from Module.replay (passes, paused, done,
@@ -25,16 +30,19 @@
 
 #include "app/application.h"
 #include "app/pause.h"
+#include "app/replay_recording.h"
 #include "app/save_file.h"
+#include "app/save_location.h"
 #include "kit/kit.h"
 #include "kit/platform/clock.h"
 #include "kit/platform/input.h"
 #include "kit/platform/platform.h"
 #include "kit/platform/resets.h"
 #include "kit/platform/sim_hooks.h"
+#include "replay/feed.h"
+#include "replay/replay_file.h"
+#include "replay/state_digest.h"
 #include "shared/game_state.h"
-#include "sim/digest.h"
-#include "sim/input_script.h"
 
 namespace {
 
@@ -50,6 +58,9 @@ void StoreRisenLevel() {
   SaveLevel();
 }
 
+// The page keeps at most this many digest lines of a run (the newest).
+constexpr std::size_t kMaxDigests = 10000;
+
 struct Replay {
   std::uint32_t seed = 1;
   long frames = 0;
@@ -57,9 +68,25 @@ struct Replay {
   bool draw = true;
   bool save = false;
   std::set<long> pauses;
-  InputScript script;
+  std::string scriptText;
+  bool hasScript = false;
+  bool recorded = false;  // --replay: a recorded run with its checkpoints
+  bool watch = false;
+  bool watcherPaused = false;
+  bool pauseHeld = false;
+  replay::Run run;
   long frame = 0;  // passes run so far
 };
+
+void Refuse(const std::string& why) {
+  std::fprintf(stderr, "quillorb: cannot play this replay: %s\n", why.c_str());
+  // clang-format off
+  EM_ASM({
+    Module['replay']['error'] = UTF8ToString($0);
+    if (Module['onReplayRefused']) Module['onReplayRefused'](UTF8ToString($0));
+  }, why.c_str());
+  // clang-format on
+}
 
 bool ReadNumber(const char* text, long long hi, long long& value) {
   char* end = nullptr;
@@ -89,52 +116,105 @@ bool ParseReplay(int argc, char** argv, Replay& r) {
       }
       ++i;
     } else if (arg == "--script") {
-      std::ifstream file(v, std::ios::binary);
-      std::stringstream text;
-      text << file.rdbuf();
       std::string error;
-      if (!file || !r.script.Parse(text.str(), error)) {
-        std::fprintf(stderr, "quillorb: cannot use the script %s %s\n", v, error.c_str());
+      if (!replay::ReadInputFile(v, r.scriptText, error)) {
+        Refuse("cannot use the script " + std::string(v) + ": " + error);
         return false;
       }
+      r.hasScript = true;
+      ++i;
+    } else if (arg == "--replay") {
+      std::string error;
+      if (!replay::LoadBinaryRun(v, r.run, error)) {
+        Refuse(error);
+        return false;
+      }
+      r.recorded = true;
+      r.seed = r.run.seed;
+      if (r.frames == 0) r.frames = r.run.Frames();
       ++i;
     } else if (arg == "--no-draw") {
       r.draw = false;
+    } else if (arg == "--watch") {
+      r.watch = true;
     } else if (arg == "--save") {
       r.save = true;
     } else {
-      std::fprintf(stderr, "quillorb: unknown or incomplete option %s\n", arg.c_str());
+      Refuse("unknown or incomplete option " + arg);
       return false;
     }
   }
-  return r.frames > 0;
+  if (r.frames <= 0) {
+    Refuse(r.recorded ? "it holds no passes" : "a replay needs a positive frame count (frames=N)");
+    return false;
+  }
+  if (r.hasScript) {
+    InputScript script;
+    std::string error;
+    if (!script.Parse(r.scriptText, error)) {
+      Refuse("cannot use the script: " + error);
+      return false;
+    }
+    r.run = replay::Run{};
+    r.run.seed = r.seed;
+    replay::AppendScript(script, static_cast<std::uint32_t>(r.frames), r.run);
+  } else if (!r.recorded) {
+    r.run.Append(replay::Input{}, static_cast<std::uint32_t>(r.frames));
+  }
+  r.run.seed = r.seed;
+  return true;
 }
 
 void Tell(const std::string& digest) {
   // clang-format off
-  EM_ASM({ Module['replay']['digests'].push(UTF8ToString($0)); }, digest.c_str());
+  EM_ASM({
+    const digests = Module['replay']['digests'];
+    digests.push(UTF8ToString($0));
+    if (digests.length > $1) digests.shift();
+  }, digest.c_str(), kMaxDigests);
+  // clang-format on
+}
+
+// A checkpoint of a recorded run, as the page reads it: its frame, whether the
+// state matched, the digest line; the first that differs sets .parted.
+void TellCheckpoint(long frame, bool same, const std::string& digest) {
+  // clang-format off
+  EM_ASM({
+    const replay = Module['replay'];
+    replay['checkpoints'].push({'frame': $0, 'same': !!$1, 'digest': UTF8ToString($2)});
+    if (!$1 && replay['parted'] === undefined) replay['parted'] = UTF8ToString($3);
+  }, frame, same ? 1 : 0, digest.c_str(), replay::RunTime(frame).c_str());
   // clang-format on
 }
 
 // As many passes as fit in a few milliseconds, so a long run goes faster than
 // the page's frames; a pause frame ends the batch with its picture shown.
-bool ReplayBatch(Replay& r) {
+bool ReplayBatch(Replay& r, replay::Cursor& cursor, replay::Checker& checker) {
   // clang-format off
   if (EM_ASM_INT({ return Module['replay']['paused'] ? 1 : 0; })) return true;
   // clang-format on
   const double until = emscripten_get_now() + 12.0;
   LoopOptions loop;
-  loop.pace = false;
+  loop.pace = r.watch;
   while (r.frame < r.frames) {
-    const FrameInput input = r.script.At(static_cast<int>(r.frame));
+    if (r.watch) {
+      const replay::Watcher watcher = replay::WatcherInput();
+      if (watcher == replay::Watcher::End) break;
+      if (watcher == replay::Watcher::Pause && !r.pauseHeld) r.watcherPaused = !r.watcherPaused;
+      r.pauseHeld = watcher == replay::Watcher::Pause;
+      if (r.watcherPaused || watcher != replay::Watcher::Nothing) return kit::PumpEvents() != -1;
+    }
     loop.draw = r.draw || r.pauses.count(r.frame) > 0;
-    kit::ClearInjectedKeys();
-    for (int key : input.keys) kit::InjectKey(key, true);
-    kit::InjectJoypad(r.script.UsesPad(), input.padMask, input.stickX, input.stickY);
+    replay::Inject(cursor.Next());
     const bool goOn = MainLoopPass(loop);
     StoreRisenLevel();
     const bool pause = r.pauses.count(r.frame) > 0;
     ++r.frame;
+    const auto passes = static_cast<std::uint32_t>(r.frame);
+    if (r.recorded && checker.Due(passes)) {
+      const std::string digest = GameDigest(static_cast<int>(r.frame));
+      TellCheckpoint(r.frame, checker.Check(passes, digest), digest);
+    }
     // clang-format off
     EM_ASM({ Module['replay']['passes'] = $0; }, r.frame);
     // clang-format on
@@ -146,7 +226,7 @@ bool ReplayBatch(Replay& r) {
       // clang-format on
       return true;
     }
-    if (emscripten_get_now() > until) return true;
+    if (r.watch || emscripten_get_now() > until) return true;
   }
   lastDigest = GameDigest(static_cast<int>(r.frame));
   Tell(lastDigest);
@@ -162,6 +242,7 @@ int RunReplay(int argc, char** argv) {
     replay['paused'] = false;
     replay['done'] = false;
     replay['digests'] = [];
+    replay['checkpoints'] = [];
     Module['replay'] = replay;
   });
   // clang-format on
@@ -172,15 +253,14 @@ int RunReplay(int argc, char** argv) {
     return 2;
   }
   SetSavingEnabled(replay.save);
-  kit::DriveClock([] { return static_cast<int>(1000 + replay.frame * 1000 / 60); }, [] {});
+  if (!replay.watch) replay::DriveClockByPasses(replay.frame);
   if (StartKitAndDevices() != 0) return -1;
-  kit::SeedRandom(replay.seed);
-  kit::ForceWindowActive(1);
-  kit::InjectJoypad(replay.script.UsesPad(), 0, 0, 0);
-  GameState.frameCount = 0;
+  replay::BeginRun(replay.run);
   InitGame();
   storedLevel = GameState.level;
-  kit::RunFrames([] { return ReplayBatch(replay); },
+  static replay::Cursor cursor(replay.run);
+  static replay::Checker checker(replay.run);
+  kit::RunFrames([] { return ReplayBatch(replay, cursor, checker); },
                  [] {
                    ShutdownGame();
                    // clang-format off
@@ -218,7 +298,9 @@ bool PlayerPass() {
   const bool pressP = pacing.pauseAsked && GameState.scene == Scene::Stage && !IsPaused();
   pacing.pauseAsked = false;
   if (pressP) kit::InjectKey(kit::kKeyP, true);
+  RecordPassInput();
   const bool goOn = MainLoopPass(loop);
+  RecordPassDone();
   if (pressP) kit::InjectKey(kit::kKeyP, false);
   StoreRisenLevel();
   pacing.due += kPassMs;
@@ -239,9 +321,16 @@ void StartPlayer() {
   pacing = Pacing{};
   if (StartKitAndDevices() != 0) return;
   GameState.frameCount = 0;
+  // Every run is recorded into the save's own store (app/replay_recording.h).
+  UseReplaysFolder(SaveFolder() + "/replays");
+  StartRecording();
   InitGame();
+  RecordStartLevel();
   storedLevel = GameState.level;
-  kit::RunFrames(PlayerPass, [] { ShutdownGame(); });
+  kit::RunFrames(PlayerPass, [] {
+    FinishRecording();
+    ShutdownGame();
+  });
 }
 
 }  // namespace

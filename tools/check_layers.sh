@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the direction of every include between the layers of src/:
 #
-#   app -> scene -> object -> gfx, audio -> kit -> SDL
+#   app -> replay -> scene -> object -> gfx, audio -> kit -> SDL
 #
 # with the simulator and the two entry points on top. A file may include
 # headers of its own layer and of the layers below it; gfx and audio do not
@@ -47,7 +47,7 @@ done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
          sed 's/^\([^:]*\):\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2:\3/' |
          awk -F: '
   BEGIN {
-    split("kit:0 shared:1 gfx:2 audio:2 object:3 scene:4 app:5 sim:6 top:7", pairs, " ")
+    split("kit:0 shared:1 gfx:2 audio:2 object:3 scene:4 replay:5 app:6 sim:7 top:8", pairs, " ")
     for (i in pairs) { split(pairs[i], p, ":"); rank[p[1]] = p[2] }
   }
   # The layer of a path under src/ ("kit/platform/clock.h", "main.cpp").
@@ -139,7 +139,8 @@ done < <(find src tests bench fuzz tools \( -name '*.h' -o -name '*.cpp' -o -nam
 # kit/<room>/<room>_testing.h) is for the tests and its own sources, and no
 # other header under src/ declares anything ...ForTesting. The scripted run's
 # hooks (kit/platform/sim_hooks.h) are for the simulator (and the browser entry
-# point's replays, which run the same way), the tests and the kit.
+# point's replays, which run the same way, and src/replay, which plays recorded
+# runs for them all), the tests and the kit.
 while IFS= read -r hit; do
   file=${hit%%:*}
   case $file in src/kit/*_testing.cpp | src/kit/test_support.*) continue ;; esac
@@ -148,7 +149,7 @@ done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
          xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"kit/(test_support|[a-z]+/[a-z_]*_testing)\.h"')
 while IFS= read -r hit; do
   file=${hit%%:*}
-  case $file in src/kit/* | src/sim/* | src/sim_main.cpp | src/web_main.cpp) continue ;; esac
+  case $file in src/kit/* | src/sim/* | src/replay/* | src/sim_main.cpp | src/web_main.cpp) continue ;; esac
   fail "$hit: only the simulator, the tests and the kit include the scripted run's hooks"
 done < <(find src \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
          xargs -0 grep -nHE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"kit/platform/sim_hooks\.h"')
@@ -162,4 +163,4 @@ if [[ $failures -gt 0 ]]; then
   echo "$failures include(s) against the layers"
   exit 1
 fi
-echo "layers: every include follows app -> scene -> object -> gfx, audio -> kit -> SDL, and render, sound -> platform in the kit"
+echo "layers: every include follows app -> replay -> scene -> object -> gfx, audio -> kit -> SDL, and render, sound -> platform in the kit"

@@ -280,17 +280,37 @@
         };
       });
     }
+    // Every file of the save folder and its folders (the replays), by its
+    // path inside the folder.
     function folderFiles() {
       const files = [];
-      for (const name of game.FS.readdir(saveFolder)) {
-        const file = saveFolder + '/' + name;
-        if (name === '.' || name === '..' || !game.FS.isFile(game.FS.stat(file).mode)) continue;
-        files.push([name, game.FS.readFile(file)]);
-      }
+      const walk = function (inside) {
+        for (const name of game.FS.readdir(saveFolder + inside)) {
+          if (name === '.' || name === '..') continue;
+          const mode = game.FS.stat(saveFolder + inside + '/' + name).mode;
+          if (game.FS.isDir(mode)) walk(inside + '/' + name);
+          else if (game.FS.isFile(mode)) files.push([(inside + '/' + name).slice(1), game.FS.readFile(saveFolder + inside + '/' + name)]);
+        }
+      };
+      walk('');
       return files;
     }
+    // What was stored last, to know whether anything is left to store.
     function fingerprint(files) {
-      return files.map(function (f) { return f[0] + ':' + Array.from(f[1]).join(','); }).join('|');
+      return files.map(function (f) {
+        let sum = 0;
+        for (let i = 0; i < f[1].length; ++i) sum = (Math.imul(sum, 31) + f[1][i]) | 0;
+        return f[0] + ':' + f[1].length + ':' + sum;
+      }).join('|');
+    }
+    function writeFolderFile(name, bytes) {
+      const parts = name.split('/');
+      let folder = saveFolder;
+      for (const part of parts.slice(0, -1)) {
+        folder += '/' + part;
+        try { game.FS.mkdir(folder); } catch (e) { /* already there */ }
+      }
+      game.FS.writeFile(saveFolder + '/' + name, bytes);
     }
     function store(files) {
       lastStored = fingerprint(files);
@@ -347,7 +367,7 @@
       game.FS.mkdir(saveFolder);
       game.addRunDependency('save');
       opened.then(function (files) {
-        for (const f of files) game.FS.writeFile(saveFolder + '/' + f[0], f[1]);
+        for (const f of files) writeFolderFile(f[0], f[1]);
         lastStored = fingerprint(files);
         ready = true;
         // A level taken over from the old database is the game's own from now on.
@@ -685,6 +705,7 @@
     game.digest = function () { return game.UTF8ToString(game._quillorb_digest()); };
     game.notices = told;
     game.paused = function () { return game._quillorb_paused() === 1; };
+    if (window.quillorbReplays) window.quillorbReplays.prepare(game);  // web/replay.js
     window.quillorbGame = game;
     scaleAsTheKit();
     if (!replay) {

@@ -9,6 +9,8 @@
 #include "app/input_state.h"
 #include "app/pause.h"
 #include "app/program_keys.h"
+#include "app/replay_recording.h"
+#include "replay/feed.h"
 #include "app/save_file.h"
 #include "audio/midi_device.h"
 #include "audio/music_player.h"
@@ -89,6 +91,7 @@ void ConnectLayers() {
 void InitGame() {
   ConnectLayers();
   LoadLevel();
+  replay::ApplyStartLevel();  // a replay starts at its own level
   const bool bgm = MusicPlayer::LoadBgmList();
   const bool me = MusicPlayer::LoadMeList();
   if (!bgm || !me) ReportError("音楽の初期化に失敗しました！");
@@ -150,9 +153,16 @@ void ShutdownGame() {
 int RunGame() {
   if (StartKitAndDevices() != 0) return -1;
   GameState.frameCount = 0;
+  // Recording the run (app/replay_recording.h): around the loop only.
+  StartRecording();
   InitGame();
-  while (MainLoopPass()) {
+  RecordStartLevel();
+  for (bool goOn = true; goOn;) {
+    RecordPassInput();
+    goOn = MainLoopPass();
+    RecordPassDone();
   }
+  FinishRecording();
   ShutdownGame();
   return LastSaveFailed() ? 1 : 0;  // the level was not kept (said as the save failed)
 }

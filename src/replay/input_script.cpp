@@ -1,7 +1,8 @@
-#include "sim/input_script.h"
+#include "replay/input_script.h"
 
 #include <algorithm>
 #include <cctype>
+#include <array>
 #include <climits>
 #include <map>
 #include <sstream>
@@ -106,6 +107,12 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
           return fail("bad stick in '" + token + "' (stick:X,Y with -1000..1000)");
         rule.hasStick = true;
         usesPad = true;
+      } else if (t == "pad") {
+        usesPad = true;
+      } else if (t == "nopad") {
+        rule.padAbsent = true;
+      } else if (t == "unfocused") {
+        rule.unfocused = true;
       } else {
         return fail("unknown input '" + token + "'");
       }
@@ -126,6 +133,65 @@ FrameInput InputScript::At(int frame) const {
       input.stickX = rule.stickX;
       input.stickY = rule.stickY;
     }
+    input.padAbsent = input.padAbsent || rule.padAbsent;
+    input.unfocused = input.unfocused || rule.unfocused;
   }
   return input;
+}
+
+std::vector<std::pair<int, FrameInput>> InputScript::Segments(int frames) const {
+  // Where each rule begins (+) and ends (-), in frame order; at one frame the
+  // ends come first.
+  struct Edge {
+    int frame;
+    bool begins;
+    std::size_t rule;
+  };
+  std::vector<Edge> edges;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    const ScriptRule& r = rules[i];
+    const long long end = r.last < 0 ? frames : std::min<long long>(static_cast<long long>(r.last) + 1, frames);
+    if (r.first >= end) continue;
+    edges.push_back({r.first, true, i});
+    edges.push_back({static_cast<int>(end), false, i});
+  }
+  std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+    return a.frame != b.frame ? a.frame < b.frame : (!a.begins && b.begins);
+  });
+  std::array<int, 256> keys{};
+  std::array<int, 32> bits{};
+  int absent = 0, unfocused = 0;
+  std::vector<std::size_t> sticks;  // ascending; the last rule in the file wins, as in At
+  std::vector<std::pair<int, FrameInput>> out;
+  std::size_t e = 0;
+  for (int at = 0; at < frames;) {
+    for (; e < edges.size() && edges[e].frame == at; ++e) {
+      const ScriptRule& r = rules[edges[e].rule];
+      const int step = edges[e].begins ? 1 : -1;
+      for (int key : r.keys) keys[static_cast<std::size_t>(key)] += step;
+      for (int b = 0; b < 32; ++b)
+        if (r.padMask & (1u << b)) bits[static_cast<std::size_t>(b)] += step;
+      absent += r.padAbsent ? step : 0;
+      unfocused += r.unfocused ? step : 0;
+      if (r.hasStick) {
+        const auto where = std::lower_bound(sticks.begin(), sticks.end(), edges[e].rule);
+        if (step > 0) sticks.insert(where, edges[e].rule);
+        else sticks.erase(where);
+      }
+    }
+    FrameInput input;
+    for (int k = 0; k < 256; ++k)
+      if (keys[static_cast<std::size_t>(k)] > 0) input.keys.push_back(k);
+    for (int b = 0; b < 32; ++b)
+      if (bits[static_cast<std::size_t>(b)] > 0) input.padMask |= 1u << b;
+    if (!sticks.empty()) {
+      input.stickX = rules[sticks.back()].stickX;
+      input.stickY = rules[sticks.back()].stickY;
+    }
+    input.padAbsent = absent > 0;
+    input.unfocused = unfocused > 0;
+    out.emplace_back(at, std::move(input));
+    at = e < edges.size() ? edges[e].frame : frames;
+  }
+  return out;
 }

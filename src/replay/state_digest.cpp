@@ -1,4 +1,4 @@
-#include "sim/digest.h"
+#include "replay/state_digest.h"
 
 #include <cinttypes>
 #include <cstdio>
