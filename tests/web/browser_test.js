@@ -150,17 +150,21 @@ async function playerVisit(browser, stage) {
     check(field(line, 'level') === '1', 'after a reload the game starts at the saved level (' + line + ')');
     await page.close();
 
-    // The picture fills the window in whole pixels, its shape kept (Firefox
-    // once made it one pixel narrow wherever the height limits it).
-    for (const [width, height, want] of [[1280, 720, '960x720'], [1024, 768, '1024x768'], [1000, 500, '666x500']]) {
+    // The picture fills the window, its shape kept, and the game draws its
+    // own 800 x 600 pixels, which the browser scales (Firefox once made the
+    // picture one pixel narrow wherever the height limits it).
+    for (const [width, height, wantW, wantH] of [[1280, 720, 960, 720], [1024, 768, 1024, 768], [1000, 500, 666.67, 500]]) {
       const sized = await h.open(browser, url, '', {width: width, height: height});
       await h.waitForState(sized, ['gesture']);
       await h.twoFrames(sized);
       const got = await h.quietEvaluate(sized, function () {
         const c = document.getElementById('canvas');
-        return c.width + 'x' + c.height;
+        const box = c.getBoundingClientRect();
+        return {width: c.width, height: c.height, shownW: box.width, shownH: box.height};
       });
-      check(got === want, 'in a ' + width + ' x ' + height + ' window the game draws ' + want + ' pixels (' + got + ')');
+      check(got.width === 800 && got.height === 600 && Math.abs(got.shownW - wantW) < 1 && Math.abs(got.shownH - wantH) < 1,
+            'in a ' + width + ' x ' + height + ' window the game\'s 800 x 600 pixels are shown at ' + wantW + ' x ' + wantH +
+            ' (' + JSON.stringify(got) + ')');
       await sized.close();
     }
 

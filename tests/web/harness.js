@@ -387,6 +387,8 @@ function audioState(page) {
   });
 }
 async function pressKey(page, key) {
+  // puppeteer's WebDriver BiDi keyboard (Firefox) knows the space bar only by its key, ' '.
+  if (key === 'Space') key = ' ';
   await page.keyboard.down(key);
   await twoFrames(page);
   await page.keyboard.up(key);
