@@ -15,6 +15,9 @@
   const fill = document.getElementById('fill');
   const button = document.getElementById('start');
   const soundFont = '/usr/share/sounds/sf2/TimGM6mb.sf2';
+  // The site's files carry its version in their query (?v=..., made by
+  // web/build_site.js from their contents), so a cache never mixes two.
+  const version = document.currentScript ? new URL(document.currentScript.src).search : '';
   const saveFolder = '/save';
   const replayScript = '/replay.script';
   let game = null;
@@ -50,7 +53,10 @@
 
   // The game's synthesiser (src/kit/sound/synth_web.cpp): FluidSynth as js-synthesizer
   // ships it, with the sound font the game preloads.
-  function makeSynth() {
+  // The font is a file of its own (only what the songs play, made by
+  // tools/make_sound_font.py), fetched beside the game's files and read once
+  // the title is out: the title has no music. Notes before that are not heard.
+  function makeSynth(fontBytes) {
     let synth = null;
     return {
       open(rate, gain) {
@@ -58,8 +64,11 @@
           synth = new JSSynth.Synthesizer();
           synth.init(rate);
           synth.setGain(gain);
-          const font = game.FS.readFile(soundFont);
-          synth.loadSFont(font.buffer).catch(function (error) {
+          fontBytes.then(function (font) {
+            return new Promise(function (resolve) { requestAnimationFrame(function () { setTimeout(resolve, 0); }); })
+              .then(function () { return synth.loadSFont(font); });
+          }).then(function () { game.soundFontLoaded = true; }, function (error) {
+            game.soundFontLoaded = false;
             console.error(error);
             tell('The sound font could not be loaded: the game plays without music.');
           });
@@ -129,12 +138,13 @@
     return args;
   }
 
-  function start(script, synthesiser) {
+  function start(script, synthesiser, fontBytes) {
     const query = new URLSearchParams(location.search);
     const replay = query.has('frames');
     game = {
       canvas: canvas,
       pageState: 'loading',
+      locateFile(file, prefix) { return prefix + file + version; },
       preRun: [],
       setStatus(text) {
         const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || '');
@@ -160,6 +170,7 @@
           game.pageState = 'playing';
         } else {
           waitForGesture();
+          if (window.quillorbOffline) window.quillorbOffline.keep();
         }
       },
     };
@@ -177,7 +188,9 @@
       game.arguments = replayArguments(query);
       if (script !== null) game.preRun.push(function () { game.FS.writeFile(replayScript, script); });
     }
-    game.quillorbSynth = makeSynth();
+    // The game looks for the font where Debian keeps it; the synthesiser gets its bytes.
+    game.preRun.push(function () { game.FS.createPath('/', soundFont.replace(/\/[^/]*$/, ''), true, true); game.FS.writeFile(soundFont, ''); });
+    game.quillorbSynth = makeSynth(fontBytes);
     game.framesPassed = function () { return game.passes || 0; };
     // The game's state as the simulator's digest line (src/web_main.cpp).
     game.digest = function () { return game.UTF8ToString(game._quillorb_digest()); };
@@ -206,17 +219,26 @@
     });
   }
 
+  function fetchSiteFile(name, as) {
+    return fetch(name + version).then(function (response) {
+      if (!response.ok) throw new Error(name + ': ' + response.status);
+      return response[as]();
+    });
+  }
+
   // FluidSynth's WebAssembly comes as a file of its own (web/unbundle_wasm.js),
-  // handed to its script as Module.wasmBinary; then js-synthesizer on top.
+  // handed to its script as Module.wasmBinary; then js-synthesizer on top. The
+  // three are fetched side by side and run in that order, from memory.
   function loadSynthesiser() {
-    return fetch('js-synthesizer/libfluidsynth.wasm').then(function (response) {
-      if (!response.ok) throw new Error('libfluidsynth.wasm: ' + response.status);
-      return response.arrayBuffer();
-    }).then(function (binary) {
-      window.Module = {wasmBinary: binary};
-      return loadScript('js-synthesizer/libfluidsynth.js');
-    }).then(function () {
-      return loadScript('js-synthesizer/js-synthesizer.min.js');
+    const files = [fetchSiteFile('js-synthesizer/libfluidsynth.wasm', 'arrayBuffer'),
+                   fetchSiteFile('js-synthesizer/libfluidsynth.js', 'blob'),
+                   fetchSiteFile('js-synthesizer/js-synthesizer.min.js', 'blob')];
+    return Promise.all(files).then(function (loaded) {
+      window.Module = {wasmBinary: loaded[0]};
+      const scripts = loaded.slice(1).map(function (blob) { return URL.createObjectURL(blob); });
+      return loadScript(scripts[0]).then(function () { return loadScript(scripts[1]); }).then(function () {
+        scripts.forEach(URL.revokeObjectURL);
+      });
     }).then(function () {
       return JSSynth.waitForReady();
     });
@@ -228,7 +250,9 @@
     tell('The game\'s files could not be loaded.');
   } else {
     const synthesiser = loadSynthesiser();
-    fetchReplayScript().then(function (script) { start(script, synthesiser); }, function (error) {
+    const fontBytes = fetchSiteFile('TimGM6mb-songs.sf2', 'arrayBuffer');
+    fontBytes.catch(function () {});  // said when the synthesiser wants it
+    fetchReplayScript().then(function (script) { start(script, synthesiser, fontBytes); }, function (error) {
       tell('The replay\'s script could not be loaded (' + error.message + ').');
     });
   }

@@ -1,0 +1,40 @@
+// Playing without the network: once the game is up (web/page.js calls keep()),
+// the service worker (sw.js) is registered to keep the site's files, after the
+// page's own downloads so it does not slow them, and the browser is asked to
+// keep the site's storage, so the saved level is not evicted when space runs
+// short. Where either is missing (no HTTPS, a private window) the game plays
+// as before.
+'use strict';
+window.quillorbOffline = {
+  state: 'idle',  // 'registered', 'unavailable' or 'failed', for the checks
+  persisted: null,
+  keep() {
+    const offline = this;
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().then(function (granted) { offline.persisted = granted; }, function () {});
+    }
+    if (!('serviceWorker' in navigator)) {
+      offline.state = 'unavailable';
+      return;
+    }
+    // After the title is out and the sound font is read (or given up on).
+    const since = performance.now();
+    const settled = function () {
+      const g = window.quillorbGame;
+      return g && g.firstFrameMs !== undefined && (g.soundFontLoaded !== undefined || performance.now() - since > 10000);
+    };
+    const register = function () {
+      if (!settled()) {
+        setTimeout(register, 200);
+        return;
+      }
+      navigator.serviceWorker.register('sw.js').then(function () {
+        offline.state = 'registered';
+      }, function (error) {
+        offline.state = 'failed';
+        console.warn('quillorb: the game cannot be kept for offline play', error);
+      });
+    };
+    register();
+  },
+};
