@@ -1,0 +1,194 @@
+// The site as a host serves it, and kept for playing offline:
+//   1. served from a sub-path (/games/quillorb/) by our own static server
+//      (web/serve.js, a second kind of server beside the harness's) with its
+//      compressed copies, the page plays: the title, then Z starts the stage;
+//      the big files came compressed, and the first visit stays within its
+//      budgets (at most 4,000,000 bytes of files, at most 2,000,000 sent);
+//   2. Chromium reports no installability error (the manifest, its icons,
+//      the service worker);
+//   3. once the service worker has the files, with the server stopped and the
+//      browser offline, a reload reaches the title and Z starts the stage.
+//   node tests/web/offline_install_test.js SITE_DIR OUT_DIR [--measure | --before]
+// --measure also times five fresh visits on a link of 20 Mbit/s and 30 ms and
+// five offline visits (docs/web.md); --before only times the first visits,
+// for a site without a service worker. Installability, the link's throttling
+// and going offline are Chromium's (DevTools protocol): other engines play
+// the served site and skip those.
+'use strict';
+const childProcess = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const h = require('./harness');
+const {root, check, field, digest, pressKey, patience} = h;
+
+const site = path.resolve(process.argv[2] || path.join(root, 'build/web/site'));
+const out = path.resolve(process.argv[3] || fs.mkdtempSync(path.join(os.tmpdir(), 'quillorb-offline-')));
+const measure = process.argv.includes('--measure');
+const before = process.argv.includes('--before');
+h.requireSite(site);
+fs.mkdirSync(out, {recursive: true});
+const base = '/games/quillorb/';
+
+// web/serve.js in a process of its own, so that it can be stopped for good.
+function startServer() {
+  return new Promise(function (resolve, reject) {
+    const child = childProcess.spawn(process.execPath, [path.join(root, 'web/serve.js'), site, '--base', base,
+                                                        '--port', '0', '--log'], {stdio: ['ignore', 'pipe', 'inherit']});
+    const server = {child: child, lines: [], url: null};
+    let buffer = '';
+    child.stdout.on('data', function (chunk) {
+      buffer += chunk;
+      let i;
+      while ((i = buffer.indexOf('\n')) >= 0) {
+        const line = buffer.slice(0, i);
+        buffer = buffer.slice(i + 1);
+        const m = /^serving .* at (http:\S+)$/.exec(line);
+        if (m) { server.url = m[1]; resolve(server); } else server.lines.push(line);
+      }
+    });
+    child.on('exit', function (code) { if (!server.url) reject(new Error('web/serve.js ended (' + code + ')')); });
+  });
+}
+function stopServer(server) {
+  return new Promise(function (resolve) { server.child.on('exit', resolve); server.child.kill(); });
+}
+// What the server sent since line `from`: bytes, and the encoding of each file.
+function sentSince(server, from) {
+  let bytes = 0;
+  const encodings = {};
+  for (const line of server.lines.slice(from)) {
+    const [status, encoding, size, url] = line.split(' ');
+    bytes += Number(size);
+    if (status === '200') encodings[url.replace(/\?.*$/, '').slice(base.length)] = encoding;
+  }
+  return {bytes: bytes, encodings: encodings};
+}
+function siteBytes() {
+  return fs.readdirSync(site, {recursive: true}).filter(function (name) {
+    return !/\.(br|gz)$/.test(name) && !/LICENSE|copyright/i.test(name) && fs.statSync(path.join(site, name)).isFile();
+  }).reduce(function (sum, name) { return sum + fs.statSync(path.join(site, name)).size; }, 0);
+}
+
+async function titleShown(page) {
+  await h.waitForState(page, ['gesture']);
+  await page.waitForFunction('window.quillorbGame.firstFrameMs !== undefined', {timeout: patience, polling: 20});
+  return page.evaluate('window.quillorbGame.firstFrameMs');
+}
+// The service worker holds every file and controls the page.
+function offlineReady(page) {
+  return page.waitForFunction(function () {
+    return navigator.serviceWorker && navigator.serviceWorker.controller &&
+      navigator.serviceWorker.controller.state === 'activated';
+  }, {timeout: 60000, polling: 100});
+}
+async function startStage(page) {
+  await pressKey(page, 'z');
+  await page.waitForFunction('window.quillorbGame.digest().includes("scene=stage")', {timeout: 60000, polling: 50})
+    .catch(function () {});
+  return digest(page);
+}
+
+async function throttled(page) {
+  const cdp = await page.target().createCDPSession();
+  await cdp.send('Network.enable');
+  // 20 Mbit/s both ways, 30 ms each way.
+  await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 30, downloadThroughput: 2500000,
+                                                       uploadThroughput: 2500000});
+  return cdp;
+}
+
+async function figures(engine, server) {
+  const titles = [], sent = [], offline = [];
+  for (let i = 0; i < 5; ++i) {
+    const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'quillorb-' + engine.name + '-'));
+    const browser = await engine.launch(profile);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 800, height: 600});
+      await throttled(page);
+      const from = server.lines.length;
+      await page.goto(server.url);
+      titles.push(await titleShown(page));
+      if (!before) {
+        await offlineReady(page);
+        sent.push(sentSince(server, from).bytes);
+        await page.setOfflineMode(true);
+        await page.reload();
+        offline.push(await titleShown(page));
+      } else {
+        await page.evaluate('window.quillorbGame.soundFontLoaded === undefined ? new Promise(r => setTimeout(r, 3000)) : 0');
+        sent.push(sentSince(server, from).bytes);
+      }
+      await page.close();
+    } finally {
+      await browser.close();
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  }
+  const round = function (list) { return list.map(Math.round).join(', ') + ' (median ' + Math.round(h.median(list)) + ')'; };
+  console.log('figures (' + engine.name + '): title on 20 Mbit/s, 30 ms: ' + round(titles) + ' ms');
+  console.log('figures (' + engine.name + '): sent for a first visit: ' + sent.join(', ') + ' bytes');
+  if (!before) console.log('figures (' + engine.name + '): title on a second visit, offline: ' + round(offline) + ' ms');
+}
+
+(async function () {
+  let server = await startServer();
+  const ran = await h.forEachEngine(async function (engine, browser) {
+    const chromium = engine.name === 'chromium';
+    if (before) {
+      if (chromium) await figures(engine, server);
+      return;
+    }
+    // 1. The sub-path, compressed.
+    const from = server.lines.length;
+    const page = await h.open(browser, server.url, '');
+    await titleShown(page);
+    let line = await startStage(page);
+    check(field(line, 'scene') === 'stage', 'served from ' + base + ' by web/serve.js, Z starts the stage (' + line + ')');
+    const ready = await offlineReady(page).then(function () { return true; }, function () { return false; });
+    check(ready, 'the service worker keeps the site and controls the page');
+    const visit = sentSince(server, from);
+    const big = ['quillorb.wasm', 'quillorb.data', 'quillorb.js', 'TimGM6mb-songs.sf2', 'js-synthesizer/libfluidsynth.wasm'];
+    const plain = big.filter(function (name) { return !/^(br|gzip)$/.test(visit.encodings[name]); });
+    check(plain.length === 0, 'the big files came compressed (' + big.map(function (n) { return n + ': ' + visit.encodings[n]; }).join(', ') + ')');
+    const files = siteBytes();
+    check(files <= 4000000, 'the site\'s files are at most 4,000,000 bytes (' + files + ')');
+    check(visit.bytes <= 2000000, 'the first visit, service worker included, sent at most 2,000,000 bytes (' + visit.bytes + ')');
+    console.log('figures (' + engine.name + '): first visit ' + files + ' bytes of files, ' + visit.bytes + ' bytes sent');
+    if (!chromium) {
+      console.log('SKIP ' + engine.name + ': installability and offline mode are Chromium\'s DevTools protocol only');
+      await page.close();
+      return;
+    }
+
+    // 2. Installable.
+    const cdp = await page.target().createCDPSession();
+    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0, 'Chromium reports no installability error (' + JSON.stringify(installabilityErrors) + ')');
+    const persisted = await page.evaluate('window.quillorbOffline.persisted');
+    console.log('storage kept (navigator.storage.persist()): ' + persisted);
+    await cdp.detach();
+
+    // 3. Offline: no server, no network.
+    await stopServer(server);
+    await page.setOfflineMode(true);
+    await page.reload();
+    const title = await titleShown(page);
+    line = await digest(page);
+    check(field(line, 'scene') === 'title', 'offline, with the server stopped, a reload reaches the title (' + Math.round(title) + ' ms)');
+    line = await startStage(page);
+    check(field(line, 'scene') === 'stage', 'offline, Z starts the stage (' + line + ')');
+    await page.waitForFunction('window.quillorbGame.framesPassed() > ' + (await page.evaluate('window.quillorbGame.framesPassed()') + 120),
+                               {timeout: patience, polling: 100});
+    await page.screenshot({path: path.join(out, engine.name + '-offline-stage.png'), captureBeyondViewport: false});
+    await page.setOfflineMode(false);
+    await page.close();
+    const noise = h.messages.filter(function (m) { return /page error|dialog:|Aborted|could not/i.test(m); });
+    check(noise.length === 0, 'no errors in the console' + (noise.length ? ': ' + noise.join(' | ') : ''));
+    server = await startServer();
+    if (measure) await figures(engine, server);
+  });
+  await stopServer(server);
+  h.finish(ran);
+})().catch(h.fail);
