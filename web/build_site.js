@@ -61,11 +61,12 @@ for (const name of walk(site).sort()) {
   const data = fs.readFileSync(file);
   const br = zlib.brotliCompressSync(data, {params: {[zlib.constants.BROTLI_PARAM_QUALITY]: 11,
                                                      [zlib.constants.BROTLI_PARAM_SIZE_HINT]: data.length}});
+  const worth = data.length >= 1024 && !/\.png$/.test(name) && br.length < data.length;
   if (files.includes(name) || name === 'sw.js') {
     total += data.length;
-    brotli += Math.min(br.length, data.length);
+    brotli += worth ? br.length : data.length;
   }
-  if (data.length < 1024 || /\.png$/.test(name) || br.length >= data.length) continue;
+  if (!worth) continue;
   fs.writeFileSync(file + '.br', br);
   fs.writeFileSync(file + '.gz', zlib.gzipSync(data, {level: 9}));
 }

@@ -17,11 +17,15 @@ window.quillorbOffline = {
       offline.state = 'unavailable';
       return;
     }
-    // After the title is out and the sound font is read (or given up on).
+    // After the title is out and the sound font is read (or given up on),
+    // once the player has begun or three seconds on: the page's own
+    // downloads are done by then, and where the host lets the browser keep
+    // them, the service worker takes them from there.
     const since = performance.now();
     const settled = function () {
-      const g = window.quillorbGame;
-      return g && g.firstFrameMs !== undefined && (g.soundFontLoaded !== undefined || performance.now() - since > 10000);
+      const g = window.quillorbGame, now = performance.now();
+      return g && g.firstFrameMs !== undefined && (g.soundFontLoaded !== undefined || now - since > 10000) &&
+        (g.pageState === 'playing' || now - g.firstFrameMs > 3000);
     };
     const register = function () {
       if (!settled()) {
