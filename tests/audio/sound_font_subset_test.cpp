@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,8 @@ struct Made {
   const char* how;
   const char* option;  // for tools/make_sound_font.py
 };
+
+void PrintTo(const Made& made, std::ostream* out) { *out << made.how; }
 
 class SoundFontSubset : public ::testing::TestWithParam<Made> {};
 
