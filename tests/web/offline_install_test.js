@@ -7,13 +7,16 @@
 //   2. Chromium reports no installability error (the manifest, its icons,
 //      the service worker);
 //   3. once the service worker has the files, with the server stopped and the
-//      browser offline, a reload reaches the title and Z starts the stage.
+//      browser offline, a reload reaches the title and Z starts the stage;
+//   4. a new version on the server is installed beside the old one and waits:
+//      pages opened meanwhile play the old one, every file of it; once they
+//      are closed, the next visit plays the new one, every file of it.
 //   node tests/web/offline_install_test.js SITE_DIR OUT_DIR [--measure | --before]
 // --measure also times five fresh visits on a link of 20 Mbit/s and 30 ms and
 // five offline visits (docs/web.md); --before only times the first visits,
 // for a site without a service worker. Installability, the link's throttling
 // and going offline are Chromium's (DevTools protocol): other engines play
-// the served site and skip those.
+// the served site and take up a new version, and skip those.
 'use strict';
 const childProcess = require('child_process');
 const fs = require('fs');
@@ -31,11 +34,13 @@ fs.mkdirSync(out, {recursive: true});
 const base = '/games/quillorb/';
 
 // web/serve.js in a process of its own, so that it can be stopped for good.
-function startServer() {
+function startServer(dir, port) {
   return new Promise(function (resolve, reject) {
-    const child = childProcess.spawn(process.execPath, [path.join(root, 'web/serve.js'), site, '--base', base,
-                                                        '--port', '0', '--log'], {stdio: ['ignore', 'pipe', 'inherit']});
+    const child = childProcess.spawn(process.execPath, [path.join(root, 'web/serve.js'), dir || site, '--base', base,
+                                                        '--port', String(port || 0), '--log'],
+                                     {stdio: ['ignore', 'pipe', 'inherit']});
     const server = {child: child, lines: [], url: null};
+    process.on('exit', function () { child.kill(); });  // also when the check fails half way
     let buffer = '';
     child.stdout.on('data', function (chunk) {
       buffer += chunk;
@@ -51,7 +56,33 @@ function startServer() {
   });
 }
 function stopServer(server) {
-  return new Promise(function (resolve) { server.child.on('exit', resolve); server.child.kill(); });
+  return new Promise(function (resolve) {
+    if (server.child.exitCode !== null || server.child.signalCode !== null) return resolve();
+    server.child.on('exit', resolve);
+    server.child.kill();
+  });
+}
+
+// The next version of the site: the same files with page.js changed, made
+// as scripts/web makes a site (web/build_site.js on the unversioned page).
+function nextVersion() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillorb-next-'));
+  fs.cpSync(site, dir, {recursive: true, filter: function (from) { return !/\.(br|gz)$|sw\.js$/.test(from); }});
+  for (const name of ['index.html', 'manifest.webmanifest']) fs.copyFileSync(path.join(root, 'web', name), path.join(dir, name));
+  fs.appendFileSync(path.join(dir, 'page.js'), '\n// the next version\n');
+  childProcess.execFileSync(process.execPath, [path.join(root, 'web/build_site.js'), dir], {stdio: 'ignore'});
+  return dir;
+}
+function versionOf(dir) {
+  return /src="page\.js\?v=([0-9a-f]+)"/.exec(fs.readFileSync(path.join(dir, 'index.html'), 'utf8'))[1];
+}
+// The versions in the queries of everything the page has loaded.
+function pageVersions(page) {
+  return page.evaluate(function () {
+    const names = performance.getEntriesByType('resource').map(function (e) { return e.name; })
+      .concat(Array.from(document.scripts).map(function (e) { return e.src; }));
+    return Array.from(new Set(names.map(function (n) { return (/[?&]v=([0-9a-f]+)/.exec(n) || [])[1]; }).filter(Boolean)));
+  });
 }
 // What the server sent since line `from`: bytes, and the encoding of each file.
 function sentSince(server, from) {
@@ -156,39 +187,82 @@ async function figures(engine, server) {
     check(files <= 4000000, 'the site\'s files are at most 4,000,000 bytes (' + files + ')');
     check(visit.bytes <= 2000000, 'the first visit, service worker included, sent at most 2,000,000 bytes (' + visit.bytes + ')');
     console.log('figures (' + engine.name + '): first visit ' + files + ' bytes of files, ' + visit.bytes + ' bytes sent');
-    if (!chromium) {
+    if (chromium) {
+      await installableAndOffline(engine, page, server);
+    } else {
       console.log('SKIP ' + engine.name + ': installability and offline mode are Chromium\'s DevTools protocol only');
       await page.close();
-      return;
     }
-
-    // 2. Installable.
-    const cdp = await page.target().createCDPSession();
-    const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
-    check(installabilityErrors.length === 0, 'Chromium reports no installability error (' + JSON.stringify(installabilityErrors) + ')');
-    const persisted = await page.evaluate('window.quillorbOffline.persisted');
-    console.log('storage kept (navigator.storage.persist()): ' + persisted);
-    await cdp.detach();
-
-    // 3. Offline: no server, no network.
     await stopServer(server);
-    await page.setOfflineMode(true);
-    await page.reload();
-    const title = await titleShown(page);
-    line = await digest(page);
-    check(field(line, 'scene') === 'title', 'offline, with the server stopped, a reload reaches the title (' + Math.round(title) + ' ms)');
-    line = await startStage(page);
-    check(field(line, 'scene') === 'stage', 'offline, Z starts the stage (' + line + ')');
-    await page.waitForFunction('window.quillorbGame.framesPassed() > ' + (await page.evaluate('window.quillorbGame.framesPassed()') + 120),
-                               {timeout: patience, polling: 100});
-    await page.screenshot({path: path.join(out, engine.name + '-offline-stage.png'), captureBeyondViewport: false});
-    await page.setOfflineMode(false);
-    await page.close();
-    const noise = h.messages.filter(function (m) { return /page error|dialog:|Aborted|could not/i.test(m); });
-    check(noise.length === 0, 'no errors in the console' + (noise.length ? ': ' + noise.join(' | ') : ''));
+
+    // 4. A new version on the server: the pages open keep the old one whole,
+    // the next visit after they are closed has the new one whole.
+    const port = new URL(server.url).port;
+    const next = nextVersion();
+    const old = versionOf(site), fresh = versionOf(next);
+    server = await startServer(next, port);
+    const seen = [];
+    const first = await h.open(browser, server.url, '');
+    await titleShown(first);
+    await startStage(first);
+    seen.push(await pageVersions(first));
+    const installed = await first.waitForFunction(async function () {
+      const registration = await navigator.serviceWorker.getRegistration();
+      return registration && registration.waiting !== null;
+    }, {timeout: 60000, polling: 200}).then(function () { return true; }, function () { return false; });
+    check(installed, 'the new version is installed beside the old one and waits');
+    const second = await h.open(browser, server.url, '');
+    await titleShown(second);
+    seen.push(await pageVersions(second));
+    const waiting = JSON.stringify(seen) === JSON.stringify([[old], [old]]);
+    check(waiting, 'while a page of the old version is open, pages keep the old version, none mixed (' +
+          JSON.stringify(seen) + '; old ' + old + ', new ' + fresh + ')');
+    await first.close();
+    await second.close();
+    let later = [];
+    for (let i = 0; i < 5 && JSON.stringify(later) !== JSON.stringify([fresh]); ++i) {
+      const page = await h.open(browser, server.url, '');
+      await titleShown(page);
+      later = await pageVersions(page);
+      seen.push(later);
+      await page.close();
+    }
+    check(JSON.stringify(later) === JSON.stringify([fresh]) && seen.every(function (v) { return v.length === 1; }),
+          'once they are closed, the next visit plays the new version, none mixed (' + JSON.stringify(seen) + ')');
+    await stopServer(server);
+    fs.rmSync(next, {recursive: true, force: true});
     server = await startServer();
-    if (measure) await figures(engine, server);
+    if (chromium && measure) await figures(engine, server);
   });
   await stopServer(server);
   h.finish(ran);
 })().catch(h.fail);
+
+// 2. and 3.: Chromium's DevTools protocol.
+async function installableAndOffline(engine, page, server) {
+  let line;
+  // 2. Installable.
+  const cdp = await page.target().createCDPSession();
+  const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+  check(installabilityErrors.length === 0, 'Chromium reports no installability error (' + JSON.stringify(installabilityErrors) + ')');
+  const persisted = await page.evaluate('window.quillorbOffline.persisted');
+  console.log('storage kept (navigator.storage.persist()): ' + persisted);
+  await cdp.detach();
+
+  // 3. Offline: no server, no network.
+  await stopServer(server);
+  await page.setOfflineMode(true);
+  await page.reload();
+  const title = await titleShown(page);
+  line = await digest(page);
+  check(field(line, 'scene') === 'title', 'offline, with the server stopped, a reload reaches the title (' + Math.round(title) + ' ms)');
+  line = await startStage(page);
+  check(field(line, 'scene') === 'stage', 'offline, Z starts the stage (' + line + ')');
+  await page.waitForFunction('window.quillorbGame.framesPassed() > ' + (await page.evaluate('window.quillorbGame.framesPassed()') + 120),
+                             {timeout: patience, polling: 100});
+  await page.screenshot({path: path.join(out, engine.name + '-offline-stage.png'), captureBeyondViewport: false});
+  await page.setOfflineMode(false);
+  await page.close();
+  const noise = h.messages.filter(function (m) { return /page error|dialog:|Aborted|could not/i.test(m); });
+  check(noise.length === 0, 'no errors in the console' + (noise.length ? ': ' + noise.join(' | ') : ''));
+}
