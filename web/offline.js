@@ -32,8 +32,11 @@ window.quillorbOffline = {
         setTimeout(register, 200);
         return;
       }
-      navigator.serviceWorker.register('sw.js').then(function () {
+      // A registration already there is not checked by register(): a new
+      // version is looked for at every visit, and waits for the next run.
+      navigator.serviceWorker.register('sw.js').then(function (registration) {
         offline.state = 'registered';
+        registration.update().catch(function () {});
       }, function (error) {
         offline.state = 'failed';
         console.warn('quillorb: the game cannot be kept for offline play', error);

@@ -6,11 +6,11 @@
 //      budgets (at most 4,000,000 bytes of files, at most 2,000,000 sent);
 //   2. Chromium reports no installability error (the manifest, its icons,
 //      the service worker);
-//   3. once the service worker has the files, with the server stopped and the
-//      browser offline, a reload reaches the title and Z starts the stage;
-//   4. a new version on the server is installed beside the old one and waits:
+//   3. a new version on the server is installed beside the old one and waits:
 //      pages opened meanwhile play the old one, every file of it; once they
-//      are closed, the next visit plays the new one, every file of it.
+//      are closed, the next visit plays the new one, every file of it;
+//   4. once the service worker has the files, with the server stopped and the
+//      browser offline, a reload reaches the title and Z starts the stage.
 //   node tests/web/offline_install_test.js SITE_DIR OUT_DIR [--measure | --before]
 // --measure also times five fresh visits on a link of 20 Mbit/s and 30 ms and
 // five offline visits (docs/web.md); --before only times the first visits,
@@ -34,10 +34,10 @@ fs.mkdirSync(out, {recursive: true});
 const base = '/games/quillorb/';
 
 // web/serve.js in a process of its own, so that it can be stopped for good.
-function startServer(dir, port) {
+function startServer(dir) {
   return new Promise(function (resolve, reject) {
     const child = childProcess.spawn(process.execPath, [path.join(root, 'web/serve.js'), dir || site, '--base', base,
-                                                        '--port', String(port || 0), '--log'],
+                                                        '--port', '0', '--log'],
                                      {stdio: ['ignore', 'pipe', 'inherit']});
     const server = {child: child, lines: [], url: null};
     process.on('exit', function () { child.kill(); });  // also when the check fails half way
@@ -164,7 +164,11 @@ async function figures(engine, server) {
 }
 
 (async function () {
-  let server = await startServer();
+  // The server serves a link, turned to the next version in step 3: the same
+  // server, the same origin, as a host's folder that is replaced.
+  const live = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'quillorb-live-')), 'site');
+  fs.symlinkSync(site, live);
+  let server = await startServer(live);
   const ran = await h.forEachEngine(async function (engine, browser) {
     const chromium = engine.name === 'chromium';
     if (before) {
@@ -175,7 +179,7 @@ async function figures(engine, server) {
     const from = server.lines.length;
     const page = await h.open(browser, server.url, '');
     await titleShown(page);
-    let line = await startStage(page);
+    const line = await startStage(page);
     check(field(line, 'scene') === 'stage', 'served from ' + base + ' by web/serve.js, Z starts the stage (' + line + ')');
     const ready = await offlineReady(page).then(function () { return true; }, function () { return false; });
     check(ready, 'the service worker keeps the site and controls the page');
@@ -187,74 +191,86 @@ async function figures(engine, server) {
     check(files <= 4000000, 'the site\'s files are at most 4,000,000 bytes (' + files + ')');
     check(visit.bytes <= 2000000, 'the first visit, service worker included, sent at most 2,000,000 bytes (' + visit.bytes + ')');
     console.log('figures (' + engine.name + '): first visit ' + files + ' bytes of files, ' + visit.bytes + ' bytes sent');
-    if (chromium) {
-      await installableAndOffline(engine, page, server);
-    } else {
-      console.log('SKIP ' + engine.name + ': installability and offline mode are Chromium\'s DevTools protocol only');
-      await page.close();
-    }
-    await stopServer(server);
 
-    // 4. A new version on the server: the pages open keep the old one whole,
+    // 2. Installable.
+    if (chromium) {
+      const cdp = await page.target().createCDPSession();
+      const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
+      check(installabilityErrors.length === 0, 'Chromium reports no installability error (' + JSON.stringify(installabilityErrors) + ')');
+      console.log('storage kept (navigator.storage.persist()): ' + await page.evaluate('window.quillorbOffline.persisted'));
+      await cdp.detach();
+    }
+    await page.close();
+
+    // 3. A new version on the server: the pages open keep the old one whole,
     // the next visit after they are closed has the new one whole.
-    const port = new URL(server.url).port;
     const next = nextVersion();
     const old = versionOf(site), fresh = versionOf(next);
-    server = await startServer(next, port);
+    fs.unlinkSync(live);
+    fs.symlinkSync(next, live);
     const seen = [];
     const first = await h.open(browser, server.url, '');
     await titleShown(first);
     await startStage(first);
     seen.push(await pageVersions(first));
-    const installed = await first.waitForFunction(async function () {
-      const registration = await navigator.serviceWorker.getRegistration();
-      return registration && registration.waiting !== null;
-    }, {timeout: 60000, polling: 200}).then(function () { return true; }, function () { return false; });
-    check(installed, 'the new version is installed beside the old one and waits');
+    const workers = function () {
+      return first.evaluate(async function () {
+        const r = await navigator.serviceWorker.getRegistration();
+        return {active: r && r.active && r.active.state, waiting: r && r.waiting && r.waiting.state,
+                installing: r && r.installing && r.installing.state};
+      });
+    };
+    let installed = false;
+    for (const until = Date.now() + 60000; !installed && Date.now() < until;) {
+      installed = (await workers()).waiting === 'installed';
+      if (!installed) await new Promise(function (resolve) { setTimeout(resolve, 200); });
+    }
+    check(installed, 'the new version is installed beside the old one and waits (' + JSON.stringify(await workers()) + ')');
     const second = await h.open(browser, server.url, '');
     await titleShown(second);
     seen.push(await pageVersions(second));
-    const waiting = JSON.stringify(seen) === JSON.stringify([[old], [old]]);
-    check(waiting, 'while a page of the old version is open, pages keep the old version, none mixed (' +
+    check(JSON.stringify(seen) === JSON.stringify([[old], [old]]),
+          'while a page of the old version is open, pages keep the old version, none mixed (' +
           JSON.stringify(seen) + '; old ' + old + ', new ' + fresh + ')');
     await first.close();
     await second.close();
     let later = [];
     for (let i = 0; i < 5 && JSON.stringify(later) !== JSON.stringify([fresh]); ++i) {
-      const page = await h.open(browser, server.url, '');
-      await titleShown(page);
-      later = await pageVersions(page);
+      const again = await h.open(browser, server.url, '');
+      await titleShown(again);
+      later = await pageVersions(again);
       seen.push(later);
-      await page.close();
+      await again.close();
     }
     check(JSON.stringify(later) === JSON.stringify([fresh]) && seen.every(function (v) { return v.length === 1; }),
           'once they are closed, the next visit plays the new version, none mixed (' + JSON.stringify(seen) + ')');
-    await stopServer(server);
-    fs.rmSync(next, {recursive: true, force: true});
-    server = await startServer();
-    if (chromium && measure) await figures(engine, server);
+
+    // 4. Offline: no server, no network.
+    if (chromium) {
+      await offline(engine, browser, server);
+      fs.rmSync(next, {recursive: true, force: true});
+      server = await startServer();
+      if (measure) await figures(engine, server);
+    } else {
+      console.log('SKIP ' + engine.name + ': installability and offline mode are Chromium\'s DevTools protocol only');
+      fs.rmSync(next, {recursive: true, force: true});
+    }
   });
   await stopServer(server);
+  fs.rmSync(path.dirname(live), {recursive: true, force: true});
   h.finish(ran);
 })().catch(h.fail);
 
-// 2. and 3.: Chromium's DevTools protocol.
-async function installableAndOffline(engine, page, server) {
-  let line;
-  // 2. Installable.
-  const cdp = await page.target().createCDPSession();
-  const {installabilityErrors} = await cdp.send('Page.getInstallabilityErrors');
-  check(installabilityErrors.length === 0, 'Chromium reports no installability error (' + JSON.stringify(installabilityErrors) + ')');
-  const persisted = await page.evaluate('window.quillorbOffline.persisted');
-  console.log('storage kept (navigator.storage.persist()): ' + persisted);
-  await cdp.detach();
-
-  // 3. Offline: no server, no network.
+// 4., in Chromium: the page served by the service worker alone.
+async function offline(engine, browser, server) {
+  const page = await h.open(browser, server.url, '');
+  await titleShown(page);
+  await offlineReady(page);
   await stopServer(server);
   await page.setOfflineMode(true);
   await page.reload();
   const title = await titleShown(page);
-  line = await digest(page);
+  let line = await digest(page);
   check(field(line, 'scene') === 'title', 'offline, with the server stopped, a reload reaches the title (' + Math.round(title) + ' ms)');
   line = await startStage(page);
   check(field(line, 'scene') === 'stage', 'offline, Z starts the stage (' + line + ')');
