@@ -52,8 +52,7 @@
   }
 
   // The game's synthesiser (src/kit/sound/synth_web.cpp): FluidSynth as js-synthesizer
-  // ships it, with the sound font the game preloads.
-  // The font is a file of its own (only what the songs play, made by
+  // ships it. The sound font is a file of its own (only what the songs play, made by
   // tools/make_sound_font.py), fetched beside the game's files and read once
   // the title is out: the title has no music. Notes before that are not heard.
   function makeSynth(fontBytes) {
@@ -189,7 +188,10 @@
       if (script !== null) game.preRun.push(function () { game.FS.writeFile(replayScript, script); });
     }
     // The game looks for the font where Debian keeps it; the synthesiser gets its bytes.
-    game.preRun.push(function () { game.FS.createPath('/', soundFont.replace(/\/[^/]*$/, ''), true, true); game.FS.writeFile(soundFont, ''); });
+    game.preRun.push(function () {
+      game.FS.createPath('/', soundFont.replace(/\/[^/]*$/, ''), true, true);
+      game.FS.writeFile(soundFont, '');
+    });
     game.quillorbSynth = makeSynth(fontBytes);
     game.framesPassed = function () { return game.passes || 0; };
     // The game's state as the simulator's digest line (src/web_main.cpp).
