@@ -43,8 +43,8 @@ target_link_options(quillorb-sim PRIVATE ${web_link_options} -sNODERAWFS=1 -sEXI
   -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 --pre-js ${CMAKE_SOURCE_DIR}/web/node_pre.js)
 
 # The game for the page (web/index.html): a module the page starts itself,
-# with res/ and the General MIDI sound font preloaded where the game reads them.
-set(QUILLORB_SOUND_FONT /usr/share/sounds/sf2/TimGM6mb.sf2 CACHE FILEPATH "the General MIDI sound font")
+# with res/ preloaded where the game reads it. The sound font is a file of the
+# site's own that the page hands to the synthesiser (scripts/web makes it).
 # It links the simulator's input scripts and digest: the page can replay a run
 # (src/web_main.cpp), which is how the browser check compares pictures.
 # web/freetype_modules.cpp registers only the FreeType modules its one TrueType
@@ -61,5 +61,4 @@ target_link_options(quillorb PRIVATE ${web_link_options}
   -sMODULARIZE=1 -sEXPORT_NAME=Quillorb -sENVIRONMENT=web -lidbfs.js -sFORCE_FILESYSTEM=1
   "-sEXPORTED_RUNTIME_METHODS=['FS','addRunDependency','removeRunDependency','UTF8ToString']"
   # SHELL: keeps CMake from merging the repeated option.
-  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/res@/res"
-  "SHELL:--preload-file ${QUILLORB_SOUND_FONT}@${QUILLORB_SOUND_FONT}")
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/res@/res")

@@ -8,7 +8,8 @@ kept crisp: the sizes of 64 and above repeat each grid pixel, the smaller ones
 average the grid sampled 4 x 4 per icon pixel. The scalable icon draws every run of
 same-coloured grid pixels as an SVG rectangle, so it stays sharp at any size.
 Writes dist/icons/hicolor/<size>x<size>/apps/<id>.png and
-dist/icons/hicolor/scalable/apps/<id>.svg; the bytes depend only on the
+dist/icons/hicolor/scalable/apps/<id>.svg, and the web page's install icons
+web/icons/icon-<size>.png; the bytes depend only on the
 pixels, so running it twice gives the same files.
 
     /usr/bin/python3 tools/make_icons.py
@@ -23,6 +24,8 @@ import sprites  # noqa: E402
 
 APP_ID = 'io.github.quillorb.quillorb'
 SIZES = (16, 32, 48, 64, 128, 256)
+# The browser's install icons (web/manifest.webmanifest), the same drawing.
+WEB_SIZES = (192, 512)
 GRID = 64
 SAMPLES = 4
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -122,6 +125,11 @@ def main():
         os.makedirs(folder, exist_ok=True)
         draw(grid, size).save(os.path.join(folder, APP_ID + '.png'))
         written.append(os.path.join(folder, APP_ID + '.png'))
+    folder = os.path.join(ROOT, 'web', 'icons')
+    os.makedirs(folder, exist_ok=True)
+    for size in WEB_SIZES:
+        draw(grid, size).save(os.path.join(folder, 'icon-%d.png' % size))
+        written.append(os.path.join(folder, 'icon-%d.png' % size))
     folder = os.path.join(ROOT, 'dist', 'icons', 'hicolor', 'scalable', 'apps')
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, APP_ID + '.svg'), 'w') as f:

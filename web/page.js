@@ -18,6 +18,9 @@
   const button = document.getElementById('start');
   const notice = document.getElementById('notice');
   const soundFont = '/usr/share/sounds/sf2/TimGM6mb.sf2';
+  // The site's files carry its version in their query (?v=..., made by
+  // web/build_site.js from their contents), so a cache never mixes two.
+  const version = document.currentScript ? new URL(document.currentScript.src).search : '';
   const saveFolder = '/save';
   const replayScript = '/replay.script';
   const query = new URLSearchParams(location.search);
@@ -71,7 +74,7 @@
       if (total > 0) fill.style.width = Math.min(100, 100 * got / total) + '%';
     }
     function fetchBytes(file) {
-      return fetch(file).then(function (response) {
+      return fetch(file + version).then(function (response) {
         if (!response.ok) throw brokenFile(file, 'is missing (' + response.status + ')');
         const total = Number(response.headers.get('Content-Length')) || 0;
         progress[file] = {got: 0, total: total};
@@ -112,27 +115,41 @@
     }
     // FluidSynth's WebAssembly comes as a file of its own (web/unbundle_wasm.js),
     // handed to its script as Module.wasmBinary; then js-synthesizer on top.
+    // The three are fetched side by side and run in that order, from memory.
     // A script that loads but defines nothing was cut short.
     function loadSynthesiser() {
-      const file = 'js-synthesizer/libfluidsynth.wasm';
-      return fetchBytes(file).then(function (binary) {
-        if (!WebAssembly.validate(binary)) throw brokenFile(file, 'is damaged or incomplete');
+      const wasmFile = 'js-synthesizer/libfluidsynth.wasm';
+      const fluidFile = 'js-synthesizer/libfluidsynth.js';
+      const synthFile = 'js-synthesizer/js-synthesizer.min.js';
+      const scriptOf = function (file) {
+        return fetchBytes(file).then(function (bytes) {
+          return URL.createObjectURL(new Blob([bytes], {type: 'text/javascript'}));
+        });
+      };
+      const runScript = function (file, url) {
+        return loadScript(url).catch(function () { throw brokenFile(file, 'is missing'); })
+          .finally(function () { URL.revokeObjectURL(url); });
+      };
+      const fetched = [fetchBytes(wasmFile), scriptOf(fluidFile), scriptOf(synthFile)];
+      return Promise.all(fetched).then(function (loaded) {
+        const binary = loaded[0];
+        if (!WebAssembly.validate(binary)) throw brokenFile(wasmFile, 'is damaged or incomplete');
         // This FluidSynth build has no file tests: it says so at every sound
         // font it loads from memory, which is not a fault.
         const quiet = function (say) {
           return function (text) { if (!/ is a stub, always returning/.test(text)) say(text); };
         };
         window.Module = {wasmBinary: binary, print: quiet(console.log), printErr: quiet(console.warn)};
-        return loadScript('js-synthesizer/libfluidsynth.js');
-      }).then(function () {
-        if (typeof window.Module.cwrap !== 'function' && typeof window.Module._malloc !== 'function' &&
-            typeof window.Module.ccall !== 'function') {
-          throw brokenFile('js-synthesizer/libfluidsynth.js', 'is damaged or incomplete');
-        }
-        return loadScript('js-synthesizer/js-synthesizer.min.js');
+        return runScript(fluidFile, loaded[1]).then(function () {
+          if (typeof window.Module.cwrap !== 'function' && typeof window.Module._malloc !== 'function' &&
+              typeof window.Module.ccall !== 'function') {
+            throw brokenFile(fluidFile, 'is damaged or incomplete');
+          }
+          return runScript(synthFile, loaded[2]);
+        });
       }).then(function () {
         if (typeof JSSynth !== 'object' || typeof JSSynth.waitForReady !== 'function') {
-          throw brokenFile('js-synthesizer/js-synthesizer.min.js', 'is damaged or incomplete');
+          throw brokenFile(synthFile, 'is damaged or incomplete');
         }
         return JSSynth.waitForReady();
       });
@@ -152,6 +169,9 @@
         return {module: all[0], data: all[1], script: all[2]};
       }),
       synthesiser: loadSynthesiser(),
+      // The sound font of only what the songs play (tools/make_sound_font.py);
+      // a failure is told when the synthesiser wants it.
+      font: fetchBytes('TimGM6mb-songs.sf2'),
     };
   }
   function brokenFile(file, what) {
@@ -163,8 +183,10 @@
 
   // ---------------------------------------------------------------------
   // The game's synthesiser (src/kit/sound/synth_web.cpp): FluidSynth as js-synthesizer
-  // ships it, with the sound font the game preloads.
-  function makeSynth() {
+  // ships it. The sound font is a file of its own (only what the songs play, made by
+  // tools/make_sound_font.py), fetched beside the game's files and read once
+  // the title is out: the title has no music. Notes before that are not heard.
+  function makeSynth(fontBytes) {
     let synth = null;
     return {
       open(rate, gain) {
@@ -172,8 +194,11 @@
           synth = new JSSynth.Synthesizer();
           synth.init(rate);
           synth.setGain(gain);
-          const font = game.FS.readFile(soundFont);
-          synth.loadSFont(font.buffer).catch(function (error) {
+          fontBytes.then(function (font) {
+            return new Promise(function (resolve) { requestAnimationFrame(function () { setTimeout(resolve, 0); }); })
+              .then(function () { return synth.loadSFont(font); });
+          }).then(function () { game.soundFontLoaded = true; }, function (error) {
+            game.soundFontLoaded = false;
             console.error(error);
             notify('The sound font could not be loaded: the game plays without music.');
           });
@@ -644,10 +669,11 @@
   }
 
   // ---------------------------------------------------------------------
-  function start(files, synthesiser) {
+  function start(files, synthesiser, fontBytes) {
     game = {
       canvas: canvas,
       pageState: 'loading',
+      locateFile(file, prefix) { return prefix + file + version; },
       preRun: [],
       setStatus() {},
       print(text) { console.log(text); },
@@ -681,6 +707,7 @@
           game.pageState = 'playing';
         } else {
           showStartCard();
+          if (window.quillorbOffline) window.quillorbOffline.keep();  // web/offline.js
         }
       },
     };
@@ -699,7 +726,12 @@
       game.arguments = replayArguments(query);
       if (files.script !== null) game.preRun.push(function () { game.FS.writeFile(replayScript, files.script); });
     }
-    game.quillorbSynth = makeSynth();
+    // The game looks for the font where Debian keeps it; the synthesiser gets its bytes.
+    game.preRun.push(function () {
+      game.FS.createPath('/', soundFont.replace(/\/[^/]*$/, ''), true, true);
+      game.FS.writeFile(soundFont, '');
+    });
+    game.quillorbSynth = makeSynth(fontBytes);
     game.framesPassed = function () { return game.replay ? game.replay.passes : game.passes || 0; };
     // The game's state as the simulator's digest line (src/web_main.cpp).
     game.digest = function () { return game.UTF8ToString(game._quillorb_digest()); };
@@ -741,7 +773,8 @@
     broken('quillorb.js', 'is missing or damaged');
   } else {
     const loading = loadSiteFiles();
-    loading.game.then(function (files) { start(files, loading.synthesiser); }, function (error) {
+    loading.font.catch(function () {});  // told when the synthesiser wants it
+    loading.game.then(function (files) { start(files, loading.synthesiser, loading.font); }, function (error) {
       console.error(error);
       if (error && error.file) broken(error.file, error.what);
       else tell('The replay\'s script could not be loaded (' + error.message + ').');

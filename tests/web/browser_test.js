@@ -173,7 +173,7 @@ async function playerVisit(browser, stage) {
 
     // The budgets of docs/web.md: what a player's first visit downloads, and the game's WebAssembly.
     const wasm = fs.statSync(path.join(site, 'quillorb.wasm')).size;
-    check(visit.downloaded <= 9000000, 'the page downloads at most 9,000,000 bytes (' + visit.downloaded + ')');
+    check(visit.downloaded <= 4000000, 'the page downloads at most 4,000,000 bytes (' + visit.downloaded + ')');
     check(wasm <= 3000000, 'quillorb.wasm is at most 3,000,000 bytes (' + wasm + ')');
     console.log('figures (' + engine.name + '): quillorb.wasm ' + wasm + ' bytes; the player\'s page downloaded ' + visit.downloaded +
                 ' bytes; title ' + Math.round(visit.title) + ' ms after the page was asked for');

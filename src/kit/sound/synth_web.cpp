@@ -1,8 +1,12 @@
 // The browser's synthesiser: the page hands over the FluidSynth build for
-// WebAssembly that js-synthesizer ships, as Module.quillorbSynth, with the
-// sound font already loaded (web/page.js). Without one (the simulator under
-// node) the songs play into silence, as they do on a desktop without a sound
-// card; the sound font must still be there, as on the desktop.
+// WebAssembly that js-synthesizer ships, as Module.quillorbSynth (web/page.js).
+// The sound font is a file of the site's own, only what the songs play
+// (tools/make_sound_font.py): the page fetches it beside the game's files and
+// gives it to the synthesiser once the title is out, so neither its download
+// nor its reading holds up the first picture; the game finds an empty
+// stand-in at the font's usual path. Without a synthesiser (the simulator
+// under node) the songs play into silence, as they do on a desktop without a
+// sound card; the sound font must still be there, as on the desktop.
 #include <algorithm>
 #include <filesystem>
 #include <memory>
