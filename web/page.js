@@ -638,13 +638,14 @@
       window.removeEventListener('keydown', onKey, true);
       button.removeEventListener('click', again);
       cancelAnimationFrame(pads);
-      game.whenStored().then(function () {
-        panel.hidden = true;
-        canvas.focus();
-        game.pageState = 'playing';
-        game._quillorb_play_again();
-        resumeAudio();
-      });
+      // At once, within the press: a browser may let the new run's sound
+      // start only there (Firefox does). The saves already asked for are
+      // stored one after another whatever happens next.
+      panel.hidden = true;
+      canvas.focus();
+      game.pageState = 'playing';
+      game._quillorb_play_again();
+      resumeAudio();
     };
     const onKey = function (event) {
       if (event.code === 'Enter' || event.code === 'NumpadEnter' || event.code === 'Space') return again(event);
@@ -695,7 +696,7 @@
       },
       getPreloadedPackage(name, size) {
         if (files.data.byteLength !== size) {
-          broken(name, 'is incomplete (' + files.data.byteLength + ' of ' + size + ' bytes)');
+          broken(name.replace(/\?.*$/, ''), 'is incomplete (' + files.data.byteLength + ' of ' + size + ' bytes)');
           throw new Error(name + ' is incomplete');
         }
         return files.data;

@@ -62,11 +62,14 @@ async function morePasses(page, n) {
   const from = await passes(page);
   await page.waitForFunction('window.quillorbGame.framesPassed() >= ' + (from + n), {timeout: h.patience, polling: 50});
 }
-function audioState(page) {
-  return page.evaluate(function () {
+// Read quietly (a read that counts as a click would start the sound itself),
+// once the context's resume has had its moment to settle.
+async function audioState(page) {
+  await h.waitFor(page, function () {
     const c = window.quillorbGame.SDL2 && window.quillorbGame.SDL2.audioContext;
-    return c ? c.state : 'none';
-  });
+    return c && c.state === 'running';
+  }, [], 5000).catch(function () {});
+  return h.audioState(page);
 }
 async function toStage(page) {
   await pressKey(page, 'z');
@@ -213,7 +216,11 @@ async function hiddenTab(browser, engine) {
   const hiddenAudio = await page.evaluate(function () {
     return window.whileHidden.then(function () {
       const c = window.quillorbGame.SDL2.audioContext;
-      return c.state === 'running' ? new Promise(function (r) { c.onstatechange = function () { r(c.state); }; }) : c.state;
+      // Bounded: a context that never settles fails the check instead of hanging it.
+      return c.state === 'running' ? new Promise(function (r) {
+        c.onstatechange = function () { r(c.state); };
+        setTimeout(function () { r(c.state); }, 10000);
+      }) : c.state;
     });
   });
   await page.bringToFront();

@@ -110,14 +110,20 @@ async function phone(engine, browser, url, spec) {
     : controls.every(function (c) { return c.right <= picture.left + 0.5 || c.left >= picture.right - 0.5; });
   check(band, what + (spec.name === 'portrait' ? 'the controls are under the picture' : 'the controls are beside the picture'));
 
-  // A tap on the picture starts the stage, and its end the sound.
+  // The first tap plays from the start card (the tap stays on the card) and
+  // its end starts the sound; the next one, on the title, starts the stage.
   const middle = centre(picture);
+  await touch({1: middle});
+  await touch({});
+  const played = await h.waitForState(page, ['playing'], 30000).catch(function () { return 'gesture'; });
+  let s = await state(page);
+  check(played === 'playing' && s.scene === 'title', what + 'a tap plays from the start card, the title stays (' + s.line + ')');
   await touch({1: middle});
   await touch({});
   await page.waitForFunction('window.quillorbGame.digest().includes("scene=stage")', {timeout: 30000, polling: 50})
     .catch(function () {});
-  let s = await state(page);
-  check(s.scene === 'stage', what + 'a tap starts the stage (' + s.line + ')');
+  s = await state(page);
+  check(s.scene === 'stage', what + 'a tap on the title starts the stage (' + s.line + ')');
   const audio = await page.evaluate(function () {
     const c = window.quillorbGame.SDL2 && window.quillorbGame.SDL2.audioContext;
     return c ? c.state : 'none';
@@ -190,7 +196,9 @@ async function phone(engine, browser, url, spec) {
   await touch({});
   await waitFrames(page, 2);
   const lit = await labelLight(page);
-  check(lit > 2 * resting + 15, what + 'C changes the shot type: its label lights up (' + resting + ' -> ' + lit + ' bright pixels)');
+  // The label's lit pixels shrink with the picture (upright, it is shown at under half size).
+  const scale = (await box(page, '#canvas')).width / 800;
+  check(lit > 2 * resting + 15 * scale * scale, what + 'C changes the shot type: its label lights up (' + resting + ' -> ' + lit + ' bright pixels)');
   check(s.scene === 'stage' && (await state(page)).scene === 'stage', what + 'the dragon is still flying');
   await cdp.detach();
   await page.close();
