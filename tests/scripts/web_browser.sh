@@ -3,13 +3,4 @@
 # engines of QUILLORB_BROWSERS, or those installed). Skips (status 77) where
 # the site is not built (scripts/web), or no browser, node or puppeteer-core
 # (web/package.json) is there.
-set -u
-root=$(pwd)
-# The site does not depend on the native build: the sanitizer suite leaves it
-# to the plain one.
-[[ "${2:-}" == */sanitize* ]] && { echo "SKIP: checked in the plain build"; exit 77; }
-command -v node >/dev/null || { echo "SKIP: node is not installed"; exit 77; }
-[[ -f $root/build/web/site/index.html ]] || { echo "SKIP: no site (scripts/web builds it)"; exit 77; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-node "$root/tests/web/browser_test.js" "$root/build/web/site" "$work"
+exec bash "$(pwd)/tests/support/web_check.sh" browser_test.js "$@"
