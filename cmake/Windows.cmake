@@ -57,7 +57,8 @@ if(EXISTS ${QUILLORB_GTEST_SOURCE}/src/gtest-all.cc)
   add_library(windows_gtest STATIC ${QUILLORB_GTEST_SOURCE}/src/gtest-all.cc ${QUILLORB_GTEST_SOURCE}/src/gtest_main.cc)
   target_include_directories(windows_gtest PUBLIC ${QUILLORB_GTEST_SOURCE}/include PRIVATE ${QUILLORB_GTEST_SOURCE})
   target_compile_options(windows_gtest PRIVATE -w)  # not our code
-  file(GLOB platform_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/kit/platform/*.cpp)
+  # The tests of the platform's calls into the system; the room's other tests need SDL's test set-up.
+  set(platform_tests ${CMAKE_SOURCE_DIR}/tests/kit/platform/system_calls_test.cpp)
   add_executable(quillorb-platform-tests ${platform_tests})
   target_link_libraries(quillorb-platform-tests PRIVATE quillorb_kit_platform windows_gtest)
   target_link_options(quillorb-platform-tests PRIVATE -static -mconsole)
