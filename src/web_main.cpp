@@ -39,6 +39,7 @@
 #include "kit/platform/platform.h"
 #include "kit/platform/resets.h"
 #include "kit/platform/sim_hooks.h"
+#include "kit/platform/window.h"
 #include "replay/feed.h"
 #include "replay/replay_file.h"
 #include "replay/state_digest.h"
@@ -284,19 +285,34 @@ struct Pacing {
   bool drawNext = true;
   int skipped = 0;
   bool pauseAsked = false;  // the page was hidden: pause as P would
+  bool pressedLast = false;  // P was pressed last pass: let it go for one first
 };
 Pacing pacing;
 
 bool PlayerPass() {
+  // A hidden page plays no passes: some browsers (Firefox) still call it on
+  // a slow timer there, where the window has lost its focus and the pause the
+  // page asked for would not be seen. The pass on return pauses.
+  // clang-format off
+  if (EM_ASM_INT({ return document.hidden ? 1 : 0; }) != 0) {
+    // clang-format on
+    pacing.due = 0;
+    return true;
+  }
   const double now = emscripten_get_now();
   if (pacing.due == 0 || now - pacing.due > kPassMs) pacing.due = now;
   if (now < pacing.due - kEarlyMs) return true;
   LoopOptions loop;
   loop.pace = false;
   loop.draw = pacing.drawNext;
-  // The game's own pause, as a press of P, held for this one pass.
-  const bool pressP = pacing.pauseAsked && GameState.scene == Scene::Stage && !IsPaused();
-  pacing.pauseAsked = false;
+  // The game's own pause, as a press of P, held for this one pass. Keys
+  // count only while the window has the focus, which a page coming back may
+  // take a moment to regain: the press waits for it, and is asked again
+  // until the pause holds.
+  const bool onStage = GameState.scene == Scene::Stage && !IsPaused();
+  if (!onStage) pacing.pauseAsked = false;
+  const bool pressP = pacing.pauseAsked && onStage && kit::IsWindowActive() && !pacing.pressedLast;
+  pacing.pressedLast = pressP;
   if (pressP) kit::InjectKey(kit::kKeyP, true);
   RecordPassInput();
   const bool goOn = MainLoopPass(loop);

@@ -568,6 +568,9 @@
         if (context && context.state === 'running') context.suspend();
         return;
       }
+      // The keys come back to the game (SDL counts them only while it has
+      // the focus, which Firefox does not give back by itself).
+      if (panel.hidden) canvas.focus();
       // The sound goes on once the game's own pause holds the music (after
       // its next pass), or at once on the title.
       const before = game.framesPassed();

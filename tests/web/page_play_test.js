@@ -303,11 +303,7 @@ async function cleanConsole(browser) {
     await startCard(browser, engine);
     await politeKeys(browser);
     await anotherRun(browser);
-    // Headless Firefox under puppeteer never brings the hidden page back to
-    // the front here (its visibility stays hidden): not understood yet, so
-    // the hidden tab is checked in Chromium only for now.
-    if (h.isChromium(engine)) await hiddenTab(browser, engine);
-    else console.log('SKIP ' + engine.name + ': the hidden tab (the page never comes back to the front here)');
+    await hiddenTab(browser, engine);
     await fullscreenTaps(browser);
     await cleanConsole(browser);
   });
