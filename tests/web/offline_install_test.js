@@ -210,62 +210,58 @@ async function figures(engine, server) {
     // 3. A new version on the server: the pages open keep the old one whole,
     // the next visit after they are closed has the new one whole.
     const next = nextVersion();
-    // Firefox here keeps its old worker and never installs the next one
-    // beside it within the minute this waits: not understood yet, so that
-    // step is Chromium's only for now.
-    if (chromium) {
-      const old = versionOf(site), fresh = versionOf(next);
-      fs.unlinkSync(live);
-      fs.symlinkSync(next, live);
-      const seen = [];
-      const first = await h.open(browser, server.url, '');
-      await titleShown(first);
-      await startStage(first);
-      seen.push(await pageVersions(first));
-      const workers = function () {
-        return first.evaluate(async function () {
-          const r = await navigator.serviceWorker.getRegistration();
-          return {active: r && r.active && r.active.state, waiting: r && r.waiting && r.waiting.state,
-                  installing: r && r.installing && r.installing.state};
-        });
-      };
-      let installed = false;
-      for (const until = Date.now() + 60000; !installed && Date.now() < until;) {
-        installed = (await workers()).waiting === 'installed';
-        if (!installed) await new Promise(function (resolve) { setTimeout(resolve, 200); });
-      }
-      check(installed, 'the new version is installed beside the old one and waits (' + JSON.stringify(await workers()) + ')');
-      const second = await h.open(browser, server.url, '');
-      await titleShown(second);
-      seen.push(await pageVersions(second));
-      check(JSON.stringify(seen) === JSON.stringify([[old], [old]]),
-            'while a page of the old version is open, pages keep the old version, none mixed (' +
-            JSON.stringify(seen) + '; old ' + old + ', new ' + fresh + ')');
-      await first.close();
-      await second.close();
-      let later = [];
-      for (let i = 0; i < 5 && JSON.stringify(later) !== JSON.stringify([fresh]); ++i) {
-        const again = await h.open(browser, server.url, '');
-        await titleShown(again);
-        later = await pageVersions(again);
-        seen.push(later);
-        await again.close();
-      }
-      check(JSON.stringify(later) === JSON.stringify([fresh]) && seen.every(function (v) { return v.length === 1; }),
-            'once they are closed, the next visit plays the new version, none mixed (' + JSON.stringify(seen) + ')');
-    } else {
-      console.log('SKIP ' + engine.name + ': taking up a new version (the next worker never installs here)');
+    const old = versionOf(site), fresh = versionOf(next);
+    fs.unlinkSync(live);
+    fs.symlinkSync(next, live);
+    const seen = [];
+    const first = await h.open(browser, server.url, '');
+    await titleShown(first);
+    await startStage(first);
+    seen.push(await pageVersions(first));
+    const workers = function () {
+      return first.evaluate(async function () {
+        const r = await navigator.serviceWorker.getRegistration();
+        return {active: r && r.active && r.active.state, waiting: r && r.waiting && r.waiting.state,
+                installing: r && r.installing && r.installing.state};
+      });
+    };
+    let installed = false;
+    for (const until = Date.now() + 60000; !installed && Date.now() < until;) {
+      installed = (await workers()).waiting === 'installed';
+      if (!installed) await new Promise(function (resolve) { setTimeout(resolve, 200); });
     }
+    check(installed, 'the new version is installed beside the old one and waits (' + JSON.stringify(await workers()) + ')');
+    const second = await h.open(browser, server.url, '');
+    await titleShown(second);
+    seen.push(await pageVersions(second));
+    check(JSON.stringify(seen) === JSON.stringify([[old], [old]]),
+          'while a page of the old version is open, pages keep the old version, none mixed (' +
+          JSON.stringify(seen) + '; old ' + old + ', new ' + fresh + ')');
+    await first.close();
+    await second.close();
+    let later = [];
+    for (let i = 0; i < 5 && JSON.stringify(later) !== JSON.stringify([fresh]); ++i) {
+      const again = await h.open(browser, server.url, '');
+      await titleShown(again);
+      later = await pageVersions(again);
+      seen.push(later);
+      await again.close();
+    }
+    check(JSON.stringify(later) === JSON.stringify([fresh]) && seen.every(function (v) { return v.length === 1; }),
+          'once they are closed, the next visit plays the new version, none mixed (' + JSON.stringify(seen) + ')');
+
+    // The server goes back to the first version for the next engine.
+    fs.unlinkSync(live);
+    fs.symlinkSync(site, live);
+    fs.rmSync(next, {recursive: true, force: true});
 
     // 4. Offline: no server, no network.
     if (chromium) {
       await offline(engine, browser, server);
-      fs.rmSync(next, {recursive: true, force: true});
-      server = await startServer();
+      server = await startServer(live);
       if (measure) await figures(engine, server);
     } else {
       console.log('SKIP ' + engine.name + ': installability and offline mode are Chromium\'s DevTools protocol only');
-      fs.rmSync(next, {recursive: true, force: true});
     }
   });
   await stopServer(server);
