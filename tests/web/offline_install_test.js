@@ -14,9 +14,8 @@
 //   node tests/web/offline_install_test.js SITE_DIR OUT_DIR [--measure | --before]
 // --measure also times five fresh visits on a link of 20 Mbit/s and 30 ms and
 // five offline visits (docs/web.md); --before only times the first visits,
-// for a site without a service worker. Installability, the link's throttling
-// and going offline are Chromium's (DevTools protocol): other engines play
-// the served site and take up a new version, and skip those.
+// for a site without a service worker. Installability and the link's
+// throttling are Chromium's (DevTools protocol); the rest runs in every engine.
 'use strict';
 const childProcess = require('child_process');
 const fs = require('fs');
@@ -256,13 +255,10 @@ async function figures(engine, server) {
     fs.rmSync(next, {recursive: true, force: true});
 
     // 4. Offline: no server, no network.
-    if (chromium) {
-      await offline(engine, browser, server);
-      server = await startServer(live);
-      if (measure) await figures(engine, server);
-    } else {
-      console.log('SKIP ' + engine.name + ': installability and offline mode are Chromium\'s DevTools protocol only');
-    }
+    await offline(engine, browser, server);
+    server = await startServer(live);
+    if (chromium && measure) await figures(engine, server);
+    if (!chromium) console.log('SKIP ' + engine.name + ': the installability report is Chromium\'s DevTools protocol only');
   });
   await stopServer(server);
   fs.rmSync(path.dirname(live), {recursive: true, force: true});
