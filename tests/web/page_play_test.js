@@ -216,11 +216,17 @@ async function hiddenTab(browser, engine) {
   const hiddenAudio = await page.evaluate(function () {
     return window.whileHidden.then(function () {
       const c = window.quillorbGame.SDL2.audioContext;
-      // Bounded: a context that never settles fails the check instead of hanging it.
-      return c.state === 'running' ? new Promise(function (r) {
-        c.onstatechange = function () { r(c.state); };
-        setTimeout(function () { r(c.state); }, 10000);
-      }) : c.state;
+      // Looked at now and then (a hidden page's timers are slowed, and a busy
+      // Firefox takes its time to suspend), for at most 30 s: a context that
+      // never settles fails the check instead of hanging it.
+      const until = Date.now() + 30000;
+      return new Promise(function (r) {
+        const look = function () {
+          if (c.state !== 'running' || Date.now() > until) r(c.state);
+          else setTimeout(look, 100);
+        };
+        look();
+      });
     });
   });
   await page.bringToFront();
