@@ -55,7 +55,7 @@ start_game() {
   # Polled rather than --sync: a search that meets a window closing as it
   # looks (SDL probes the GL driver with short-lived ones) ends with BadWindow.
   wid=
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     wid=$(xdotool search --name '^Quillorb Ver0.21$' 2>/dev/null | head -1)
     [[ -n "$wid" ]] && break
     kill -0 "$gpid" 2>/dev/null || break

@@ -36,7 +36,7 @@ unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
 openbox >/dev/null 2>&1 &
 wmpid=$!
 wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for _ in $(seq 100); do wm_up && break; sleep 0.1; done
+for _ in $(seq 300); do wm_up && break; sleep 0.1; done
 # Without a window manager SDL cannot fill the screen, and the checks below
 # would blame the game.
 wm_up || fail "openbox did not start: $(kill -0 $wmpid 2>/dev/null && echo running || echo ended)"
@@ -68,9 +68,9 @@ cp -r "$root/res" "$work/game/res"
 (cd "$work/game" && exec "$game" >"$work/game.err" 2>&1) &
 gpid=$!
 # SDL may replace its first window while it sets up the renderer: take the
-# window that is shown and accepts the focus.
+# window that is shown and accepts the focus (up to a minute: a busy machine is slow to show it).
 wid=
-for _ in $(seq 150); do
+for _ in $(seq 600); do
   wid=$(xdotool search --onlyvisible --name '^Quillorb Ver0.21$' 2>/dev/null | tail -1)
   [[ -n "$wid" ]] && xdotool windowfocus --sync "$wid" 2>/dev/null && break
   wid=

@@ -40,7 +40,7 @@ start_game() {
   (cd "$work/game" && exec "$game" >"$work/game.err" 2>&1) &
   gpid=$!
   wid=
-  for _ in $(seq 150); do
+  for _ in $(seq 600); do
     wid=$(xdotool search --name '^Quillorb Ver0.21$' 2>/dev/null | head -1)
     [[ -n "$wid" ]] && break
     kill -0 "$gpid" 2>/dev/null || fail "the game ended before its window came"
