@@ -9,21 +9,7 @@ root=$(pwd)
 source "$root/tests/support/xvfb.sh"
 need_tools "end-to-end checks need a real X server" Xvfb xdotool xwininfo import /usr/bin/convert
 
-work=$(mktemp -d)
-xpid=
-gpid=
-cleanup() {
-  [[ -n "$gpid" ]] && kill -9 "$gpid" 2>/dev/null
-  [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*"
-  [[ -n "$xpid" ]] && ! kill -0 "$xpid" 2>/dev/null && echo "  (our Xvfb has died: $(tail -3 "$work/xvfb.log"))"
-  [[ -s "$work/game.err" ]] && { echo "  the game's standard error:"; tail -40 "$work/game.err" | sed 's/^/    /'; }
-  exit 1
-}
+xvfb_scratch
 
 start_xvfb 1024x768x24
 export SDL_AUDIODRIVER=dummy

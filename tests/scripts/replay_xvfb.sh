@@ -16,20 +16,7 @@ need_tools "replay checks need a real X server" Xvfb xdotool xwininfo import
 # The sanitizer build's leak check under X is e2e_xvfb.sh's; one build is enough here.
 [[ "$2" == */sanitize* ]] && { echo "SKIP: checked in the plain build"; exit 77; }
 
-work=$(mktemp -d)
-xpid=
-gpid=
-cleanup() {
-  [[ -n "$gpid" ]] && kill -9 "$gpid" 2>/dev/null
-  [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*"
-  [[ -s "$work/game.err" ]] && { echo "  the game's standard error:"; tail -20 "$work/game.err" | sed 's/^/    /'; }
-  exit 1
-}
+xvfb_scratch
 
 start_xvfb 1024x768x24
 export SDL_AUDIODRIVER=dummy

@@ -17,22 +17,11 @@ zip=$(ls "$root"/build/windows/Quillorb-*-win64.zip 2>/dev/null | head -1)
 source "$root/tests/support/xvfb.sh"
 need_tools "the Windows checks need a real X server" Xvfb openbox xdotool xwininfo import /usr/bin/convert unzip python3
 
-work=$(mktemp -d)
-xpid=
+xvfb_scratch
 wmpid=
-gpid=
-cleanup() {
-  [[ -n "$gpid" ]] && kill -9 "$gpid" 2>/dev/null
+more_cleanup() {
   [[ -n "$wmpid" ]] && kill "$wmpid" 2>/dev/null
   wineserver -k 2>/dev/null
-  [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*"
-  [[ -s "$work/game.err" ]] && { echo "  the game's standard error:"; tail -20 "$work/game.err" | sed 's/^/    /'; }
-  exit 1
 }
 
 start_xvfb 1024x768x24

@@ -1,5 +1,5 @@
 # Sourced by the scripts that run the real game under an Xvfb of their own.
-# They define fail() and $work before calling start_xvfb.
+# They call xvfb_scratch (or define fail() and $work themselves) before start_xvfb.
 
 # need_tools WHY TOOL...: skips (status 77) when one of the tools is missing.
 need_tools() {
@@ -38,4 +38,27 @@ start_xvfb() {
   export DISPLAY=":$display"
   for _ in $(seq 100); do xvfb_alive && break; sleep 0.1; done
   xvfb_alive || fail "Xvfb did not start on $DISPLAY"
+}
+
+# xvfb_scratch: a scratch folder in $work, and on exit the game ($gpid), what
+# the script's own more_cleanup says (a window manager, say), our Xvfb
+# ($xpid) and the folder all gone; fail WHY ends the check with the game's
+# standard error ($work/game.err) and a word where our Xvfb died under it.
+xvfb_scratch() {
+  work=$(mktemp -d)
+  xpid=
+  gpid=
+  trap xvfb_cleanup EXIT
+  fail() {
+    echo "FAILED: $*"
+    [[ -n "$xpid" ]] && ! kill -0 "$xpid" 2>/dev/null && echo "  (our Xvfb has died: $(tail -3 "$work/xvfb.log"))"
+    [[ -s "$work/game.err" ]] && { echo "  the game's standard error:"; tail -40 "$work/game.err" | sed 's/^/    /'; }
+    exit 1
+  }
+}
+xvfb_cleanup() {
+  [[ -n "$gpid" ]] && kill -9 "$gpid" 2>/dev/null
+  declare -F more_cleanup >/dev/null && more_cleanup
+  [[ -n "$xpid" ]] && kill "$xpid" 2>/dev/null
+  rm -rf "$work"
 }
